@@ -13,6 +13,17 @@
 namespace utilities {
 namespace {
 
+// An empty vector with room for n samples; memory that cannot be had is the run-time's error.
+std::vector<double> reservedSamples(int64_t n) {
+  std::vector<double> v;
+  try {
+    v.reserve(static_cast<size_t>(n));
+  } catch (const std::exception&) {
+    rt::throwOutOfMemory("the convolution result", static_cast<double>(n) * 8.0);
+  }
+  return v;
+}
+
 void conv_ola2Body(rt::Invocation& call) {
   call.results[0] = conv_ola2(call.input(0), call.input(1), call.input(2));
 }
@@ -21,10 +32,12 @@ void conv_ola2Body(rt::Invocation& call) {
 
 rt::NumArray conv_ola2(const rt::NumArray& h, const rt::NumArray& x, const rt::NumArray& L) {
   rt::Frame frame("conv_ola2", "conv_ola2");
+  // A real row is its own conjugate transpose: it is shared, not copied.
+  auto asRow = [](const rt::NumArray& v) { return v.isReal() && v.rows() == 1 ? v : rt::toRow(v); };
   frame.at(19);
-  const rt::NumArray hRow = rt::toRow(h);
+  const rt::NumArray hRow = asRow(h);
   frame.at(20);
-  const rt::NumArray xRow = rt::toRow(x);
+  const rt::NumArray xRow = asRow(x);
   frame.at(24);
   const int64_t M = hRow.length() - 1;
   if (M < 0) throw rt::Error("conv_ola2 needs a filter with at least one element.");
@@ -33,8 +46,7 @@ rt::NumArray conv_ola2(const rt::NumArray& h, const rt::NumArray& x, const rt::N
   frame.at(26);
   const int64_t Ly = M + Lx;
   frame.at(27);
-  rt::NumArray result = rt::NumArray::zeros(1, Ly);
-  const std::span<double> y = result.mutableReal();
+  // y is built block by block below (appended, not zeroed first); its length is Ly.
 
   frame.at(29);
   const double blockLength = L.toDouble();
@@ -52,6 +64,8 @@ rt::NumArray conv_ola2(const rt::NumArray& h, const rt::NumArray& x, const rt::N
   frame.at(40);
   if (hRow.isComplex() || xRow.isComplex()) {
     // Rare: complex inputs go block by block through fastconv itself.
+    rt::NumArray result = rt::NumArray::zeros(1, Ly);
+    const std::span<double> y = result.mutableReal();
     for (int64_t k = 1; k <= blocks; ++k) {
       const int64_t first = (k - 1) * block + 1, last = std::min(k * block, Lx);
       const rt::NumArray yL = fastconv(xRow.elements(first, last), hRow);
@@ -63,7 +77,9 @@ rt::NumArray conv_ola2(const rt::NumArray& h, const rt::NumArray& x, const rt::N
 
   // Every block of L samples uses the transform length fastconv would pick for it; the filter's
   // spectrum is made once per length (at most two: full blocks and a shorter last one).
+  // Each block's result overlaps the M last samples of y so far and extends it.
   const std::span<const double> filter = hRow.real(), signal = xRow.real();
+  std::vector<double> y = reservedSamples(Ly);
   std::map<int64_t, dsp::FixedFilterConvolver> convolvers;
   for (int64_t k = 1; k <= blocks; ++k) {
     const int64_t first = (k - 1) * block, count = std::min(block, Lx - first);
@@ -71,11 +87,14 @@ rt::NumArray conv_ola2(const rt::NumArray& h, const rt::NumArray& x, const rt::N
     auto it = convolvers.find(n);
     if (it == convolvers.end())
       it = convolvers.emplace(n, dsp::FixedFilterConvolver(filter, n)).first;
-    it->second.addConvolution(
-        signal.subspan(static_cast<size_t>(first), static_cast<size_t>(count)),
-        y.subspan(static_cast<size_t>(first)));
+    const std::span<const double> yL =
+        it->second.convolve(signal.subspan(static_cast<size_t>(first), static_cast<size_t>(count)));
+    const auto overlap = static_cast<size_t>(static_cast<int64_t>(y.size()) - first);
+    for (size_t i = 0; i < overlap; ++i) y[first + i] += yL[i];
+    y.insert(y.end(), yL.begin() + static_cast<std::ptrdiff_t>(overlap), yL.end());
   }
-  return result;
+  y.resize(static_cast<size_t>(Ly), 0.0);  // M zeros when no block ran
+  return rt::NumArray::row(std::move(y));
 }
 
 const rt::Declaration conv_ola2Declaration{"conv_ola2", "conv_ola2",     3,     1,

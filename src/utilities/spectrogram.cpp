@@ -22,9 +22,47 @@ void spectrogramBody(rt::Invocation& call) {
 
 bool isPositiveWhole(double v) { return v >= 1 && v == std::floor(v) && v < 1e9; }
 
+// The element passes below run in fixed blocks of 8 elements and a remainder: the compiler
+// vectorises such blocks (square roots included), where a loop of unknown length stays scalar.
+constexpr int64_t kBlock = 8;
+
+void squareRoots(const double* __restrict in, double* __restrict out, int64_t n) {
+  int64_t j = 0;
+  for (; j + kBlock <= n; j += kBlock)
+    for (int64_t q = 0; q < kBlock; ++q) out[j + q] = std::sqrt(in[j + q]);
+  for (; j < n; ++j) out[j] = std::sqrt(in[j]);
+}
+
+// out = 0.2 p(j) + p(j + 1) + 0.2 p(j + 2) for j < n - 2.
+void threeTapsAhead(const double* __restrict p, double* __restrict out, int64_t n) {
+  int64_t j = 0;
+  for (; j + kBlock <= n - 2; j += kBlock)
+    for (int64_t q = 0; q < kBlock; ++q)
+      out[j + q] = 0.2 * p[j + q] + p[j + q + 1] + 0.2 * p[j + q + 2];
+  for (; j < n - 2; ++j) out[j] = 0.2 * p[j] + p[j + 1] + 0.2 * p[j + 2];
+}
+
+// out = 0.2 f + f1 + 0.2 f2, element by element.
+void threeTapsAcross(const double* __restrict f, const double* __restrict f1,
+                     const double* __restrict f2, double* __restrict out, int64_t n) {
+  int64_t j = 0;
+  for (; j + kBlock <= n; j += kBlock)
+    for (int64_t q = 0; q < kBlock; ++q) out[j + q] = 0.2 * f[j + q] + f1[j + q] + 0.2 * f2[j + q];
+  for (; j < n; ++j) out[j] = 0.2 * f[j] + f1[j] + 0.2 * f2[j];
+}
+
 // Both fourth roots of the compression go through this one function, so that a zero power
 // maps to exactly 0.
 inline double fourthRoot(double v) { return std::sqrt(std::sqrt(v)); }
+
+// a = scale ((off + a)^(1/4) - off^(1/4)), in place.
+void compress(double* a, int64_t n, double off, double scale) {
+  const double offRoot = fourthRoot(off);
+  int64_t j = 0;
+  for (; j + kBlock <= n; j += kBlock)
+    for (int64_t q = 0; q < kBlock; ++q) a[j + q] = scale * (fourthRoot(off + a[j + q]) - offRoot);
+  for (; j < n; ++j) a[j] = scale * (fourthRoot(off + a[j]) - offRoot);
+}
 
 // The image as it is built: one column per segment, bins 1 to N/2 in final row order.
 //
@@ -46,17 +84,12 @@ class SmoothedPowerColumns {
     const int64_t n = rows_;
     const double* p = power.data();
     double* f = current_.data();
-    for (int64_t j = 0; j + 2 < n; ++j) f[j] = 0.2 * p[j] + p[j + 1] + 0.2 * p[j + 2];
+    threeTapsAhead(p, f, n);
     if (n >= 2) f[n - 2] = 0.2 * p[n - 2] + p[n - 1];
     if (n >= 1) f[n - 1] = 0.2 * p[n - 1];
-    const double* f1 = previous_.data();
-    const double* f2 = beforePrevious_.data();
+    threeTapsAcross(f, previous_.data(), beforePrevious_.data(), out, n);
     double peak = -std::numeric_limits<double>::infinity();
-    for (int64_t j = 0; j < n; ++j) {
-      const double a = 0.2 * f[j] + f1[j] + 0.2 * f2[j];
-      out[j] = a;
-      peak = a > peak ? a : peak;
-    }
+    for (int64_t j = 0; j < n; ++j) peak = out[j] > peak ? out[j] : peak;
     return peak;
   }
 
@@ -137,8 +170,7 @@ rt::NumArray spectrogram(int resultCount, rt::NumArray* raw, const rt::NumArray&
                            .subspan(static_cast<size_t>(k * hop), static_cast<size_t>(segment)),
                        power);
       if (magnitudes != nullptr) {
-        double* column = magnitudes + k * rows;
-        for (int64_t j = 0; j < rows; ++j) column[j] = std::sqrt(power[j]);
+        squareRoots(power.data(), magnitudes + k * rows, rows);
       }
       const double columnPeak = smoothed.push(power, image + k * rows);
       peak = columnPeak > peak ? columnPeak : peak;
@@ -149,11 +181,9 @@ rt::NumArray spectrogram(int resultCount, rt::NumArray* raw, const rt::NumArray&
     frame.at(60);
     const double off = 0.0001 * peak;
     frame.at(61);
-    const double offRoot = fourthRoot(off);
+    const double compressedPeak = fourthRoot(off + peak) - fourthRoot(off);
     frame.at(62);
-    const double scale = 255.0 / (fourthRoot(off + peak) - offRoot);
-    const std::span<double> values = array.mutableReal();
-    for (double& a : values) a = scale * (fourthRoot(off + a) - offRoot);
+    compress(array.mutableReal().data(), array.numel(), off, 255.0 / compressedPeak);
   }
 
   if (wantRaw && raw != nullptr) *raw = std::move(rawImage);

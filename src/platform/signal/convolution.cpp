@@ -16,13 +16,11 @@ FixedFilterConvolver::FixedFilterConvolver(std::span<const double> filter, int64
   for (Complex& z : filterSpectrum_) z *= scale;
 }
 
-void FixedFilterConvolver::addConvolution(std::span<const double> block, std::span<double> out) {
+std::span<const double> FixedFilterConvolver::convolve(std::span<const double> block) {
   const auto length = static_cast<int64_t>(block.size());
-  if (length == 0) return;
+  if (length == 0) return {};
   const int64_t resultLength = length + filterLength_ - 1;
-  if (resultLength > n_ || static_cast<int64_t>(out.size()) < resultLength) {
-    throw std::invalid_argument("block too long for the transform or the output");
-  }
+  if (resultLength > n_) throw std::invalid_argument("block too long for the transform");
   const std::span<double> samples = asReal(work_);
   std::copy(block.begin(), block.end(), samples.begin());
   std::fill(samples.begin() + length, samples.end(), 0.0);
@@ -35,8 +33,13 @@ void FixedFilterConvolver::addConvolution(std::span<const double> block, std::sp
     z[k] = Complex(a * c - b * d, a * d + b * c);
   }
   realInverseUnscaledInPlace(work_, n_);
-  const double* y = asReal(work_).data();
-  for (int64_t i = 0; i < resultLength; ++i) out[i] += y[i];
+  return asReal(work_).first(static_cast<size_t>(resultLength));
+}
+
+void FixedFilterConvolver::addConvolution(std::span<const double> block, std::span<double> out) {
+  const std::span<const double> y = convolve(block);
+  if (out.size() < y.size()) throw std::invalid_argument("output too short for the convolution");
+  for (size_t i = 0; i < y.size(); ++i) out[i] += y[i];
 }
 
 std::vector<double> convolveReal(std::span<const double> a, std::span<const double> b, int64_t n) {

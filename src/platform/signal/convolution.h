@@ -18,8 +18,10 @@ class FixedFilterConvolver {
 
   int64_t transformLength() const { return n_; }
   int64_t filterLength() const { return filterLength_; }
-  // Adds the block's full convolution with the filter (block.size() + filterLength() - 1
-  // samples) into out[0 ...].
+  // The block's full convolution with the filter: block.size() + filterLength() - 1 samples,
+  // valid until the next call.
+  std::span<const double> convolve(std::span<const double> block);
+  // Adds that convolution into out[0 ...].
   void addConvolution(std::span<const double> block, std::span<double> out);
 
  private:
