@@ -55,7 +55,8 @@ rt::NumArray conv_ola2(const rt::NumArray& h, const rt::NumArray& x, const rt::N
     throw rt::Error("block length is shorter than the filter");
   }
   frame.at(34);
-  if (!(blockLength >= 1) || blockLength != std::floor(blockLength)) {
+  if (!(blockLength >= 1) || !std::isfinite(blockLength) ||
+      blockLength != std::floor(blockLength)) {
     throw rt::Error("The block length of conv_ola2 must be a positive whole number.");
   }
   const auto block = static_cast<int64_t>(std::min(blockLength, static_cast<double>(Lx) + 1));

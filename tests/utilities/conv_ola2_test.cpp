@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "test_helpers.h"
 #include "utilities/fastconv.h"
 
@@ -71,7 +73,7 @@ TEST(ConvOla2Test, ShapesAndEdges) {
 }
 
 TEST(ConvOla2Test, RefusesBlockLengthsThatAreNotPositiveWholeNumbers) {
-  for (double L : {0.0, 2.5}) {
+  for (double L : {0.0, 2.5, std::numeric_limits<double>::infinity()}) {
     const rt::Error e = errorOf([&] {
       utilities::conv_ola2(NumArray::scalar(1), NumArray::row({1, 2}), NumArray::scalar(L));
     });

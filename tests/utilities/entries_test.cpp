@@ -64,6 +64,9 @@ TEST(UtilityEntriesTest, CallsByNameReachTheBodies) {
   EXPECT_EQ(call("truphase", 1, {NumArray::complexRow({{1, 1}})})[0].at(1), std::atan(1.0));
   EXPECT_EQ(call("climits1", 1, {NumArray::row({-3.4, 2}), NumArray::scalar(2)})[0].realData(),
             (std::vector<double>{-3, 0}));
+  // fftplot with exactly three inputs takes its default colour.
+  EXPECT_TRUE(call("fftplot", 0, {NumArray::row({1, 2}), NumArray::scalar(8), NumArray::scalar(3)})
+                  .empty());
   // A function with one result hands it back even when none is requested.
   EXPECT_EQ(call("dbadd", 0, {NumArray::scalar(0), NumArray::scalar(0)}).size(), 1u);
 

@@ -178,8 +178,8 @@ std::vector<Complex> fft(std::span<const double> x, int64_t n) {
   requireLength(n);
   // The real transform runs in place in the first n/2 + 1 values of the result; the upper bins
   // are the conjugates of the lower ones.
-  std::vector<Complex> out = zeroed<Complex>(std::max<int64_t>(n, halfSpectrumSize(n)));
   if (n == 0) return {};
+  std::vector<Complex> out = zeroed<Complex>(std::max<int64_t>(n, halfSpectrumSize(n)));
   const std::span<Complex> half(out.data(), static_cast<size_t>(halfSpectrumSize(n)));
   copyExtendedOrCut(x, asReal(half).data(), n);
   realForwardInPlace(half, n);
