@@ -52,6 +52,15 @@ Handle helpDialog(const rt::NumArray& message, const rt::NumArray& title) {
   return openDialog(DialogKind::Help, message, title, "non-modal", true);
 }
 
+Handle errorDialog(std::string_view message, std::string_view title, std::string_view mode) {
+  return errorDialog(rt::NumArray::text(message), rt::NumArray::text(title),
+                     rt::NumArray::text(mode));
+}
+
+Handle helpDialog(std::string_view message, std::string_view title) {
+  return helpDialog(rt::NumArray::text(message), rt::NumArray::text(title));
+}
+
 void waitForKeyPress() {
   detail::settlePending();
   auto& s = detail::store();

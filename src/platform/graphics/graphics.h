@@ -99,7 +99,7 @@ Handle imageScaled(const rt::NumArray& x, const rt::NumArray& y, const rt::NumAr
 // A true-colour picture (the opaque value of the picture reader), passed through unchanged.
 Handle imagePicture(const rt::NumArray& picture);
 // A wire-frame surface: heights z (rows x cols) over x (columns) and y (rows); clears like
-// imageScaled and sets the default 3-D view (azimuth -37.5, elevation 30).
+// imageScaled and sets the default 3-D view (azimuth -40, elevation 30).
 Handle meshSurface(const rt::NumArray& x, const rt::NumArray& y, const rt::NumArray& z);
 void colourMapJet();  // the current figure's colour map: jet at its default length (256)
 void zoomOn();        // interactive zoom in the current figure
@@ -158,8 +158,10 @@ void deleteObject(Handle object);
 // error dialog of the same title is replaced). message: a text or a row of texts (lines).
 Handle errorDialog(const rt::NumArray& message, const rt::NumArray& title,
                    const rt::NumArray& mode);
+Handle errorDialog(std::string_view message, std::string_view title, std::string_view mode);
 // A help dialog; replaces an open help dialog of the same title and returns at once.
 Handle helpDialog(const rt::NumArray& message, const rt::NumArray& title);
+Handle helpDialog(std::string_view message, std::string_view title);
 
 // --- Key-press wait ---------------------------------------------------------------------------
 

@@ -61,15 +61,36 @@ int64_t ceilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 }  // namespace
 
 std::optional<Range> finiteRange(std::span<const double> values) {
-  double lo = std::numeric_limits<double>::infinity();
-  double hi = -lo;
-  for (double v : values) {
-    if (!std::isfinite(v)) continue;
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
+  // Spectrogram images hold hundreds of millions of values: four running pairs and no branch
+  // per value keep this near memory speed. v - v is 0 exactly for finite v (NaN otherwise).
+  constexpr size_t kLanes = 4;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  double lo[kLanes] = {kInf, kInf, kInf, kInf};
+  double hi[kLanes] = {-kInf, -kInf, -kInf, -kInf};
+  const double* p = values.data();
+  const size_t n = values.size();
+  size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    for (size_t k = 0; k < kLanes; ++k) {
+      const double v = p[i + k];
+      const bool finite = (v - v) == 0;
+      const double low = finite ? v : kInf, high = finite ? v : -kInf;
+      lo[k] = low < lo[k] ? low : lo[k];
+      hi[k] = high > hi[k] ? high : hi[k];
+    }
   }
-  if (lo > hi) return std::nullopt;
-  return Range{lo, hi};
+  for (; i < n; ++i) {
+    if ((p[i] - p[i]) == 0) {
+      lo[0] = std::min(lo[0], p[i]);
+      hi[0] = std::max(hi[0], p[i]);
+    }
+  }
+  for (size_t k = 1; k < kLanes; ++k) {
+    lo[0] = std::min(lo[0], lo[k]);
+    hi[0] = std::max(hi[0], hi[k]);
+  }
+  if (lo[0] > hi[0]) return std::nullopt;
+  return Range{lo[0], hi[0]};
 }
 
 std::optional<Range> valueExtent(const std::vector<double>& values) { return finiteRange(values); }

@@ -69,7 +69,7 @@ Handle meshSurface(const rt::NumArray& x, const rt::NumArray& y, const rt::NumAr
   bool cleared = false;
   Object& axes = axesForGrid(cleared);
   if (cleared) {
-    stateOf<AxesState>(axes).view = View{-37.5, 30};
+    stateOf<AxesState>(axes).view = View{-40, 30};
     changed(axes, "View");
   }
   const bool holds = !grid.pending.isEmpty();

@@ -69,7 +69,7 @@ struct FigureState {
   Box position{120, 120, 640, 480};
   std::string units = "pixels";
   std::vector<Rgb> colourMap;             // used by images and surfaces of the figure
-  std::string colourMapName = "default";  // "default" or "jet"
+  std::string colourMapName = "default";  // "default", "jet" or "custom"
   bool zoom = false;                      // interactive zoom turned on
   std::optional<Handle> currentAxes;
 };
@@ -114,7 +114,7 @@ struct LineState {
   Rgb colour;
   LineStyle style = LineStyle::Solid;
   char marker = 0;               // 0: none
-  bool automaticColour = false;  // no colour in the spec: taken from the default sequence
+  bool automaticColour = false;  // no colour given: taken from the default sequence
   double width = 0.5;
   // Finite data ranges, for automatic limits (absent when no point is finite), and the smallest
   // positive values, for logarithmic axes.
@@ -219,7 +219,8 @@ Range axisLimits(Handle axes, Axis axis);
 // and surfaces (their finite values). Equal ends are widened by 0.5 either way.
 Range colourRange(Handle axes);
 // The display grid of an image or surface, made from the full data (while it is still held) for
-// the band the axes show now.
+// the band the axes show now. Read it when repainting, not from inside a notification: an image
+// is drawn before the band it will show is set, and pooling all of a large image costs time.
 const DisplayGrid& displayGrid(Handle imageOrSurface);
 
 // Change notifications.

@@ -69,6 +69,14 @@ void announce(const Object& object) { notify(ChangeKind::Created, object); }
 
 namespace {
 
+void tellObservers(const Change& change) {
+  Store& s = store();
+  if (s.quiet > 0 || s.observers.empty()) return;
+  // A copy, so that an observer may unsubscribe while it is called.
+  const auto observers = s.observers;
+  for (const auto& entry : observers) entry.second(change);
+}
+
 void eraseChild(Object& parent, Handle child) {
   auto& c = parent.children;
   c.erase(std::remove(c.begin(), c.end(), child), c.end());
@@ -83,9 +91,9 @@ void removeSubtree(Handle handle, bool tell) {
   auto& pending = store().pending;
   pending.erase(std::remove(pending.begin(), pending.end(), handle), pending.end());
   if (Object* parent = findMutable(object->parent)) eraseChild(*parent, handle);
-  const Object gone{object->handle, object->kind, object->parent, {}, {}, {}, {}, RootState{}};
+  const Change gone{ChangeKind::Deleted, handle, object->parent, object->kind, ""};
   store().objects.erase(handle);
-  if (tell) notify(ChangeKind::Deleted, gone);
+  if (tell) tellObservers(gone);
 }
 
 bool isWindow(const Object& object) {
@@ -132,12 +140,7 @@ void removeObject(Handle handle) {
 }
 
 void notify(ChangeKind kind, const Object& object, std::string_view aspect) {
-  Store& s = store();
-  if (s.quiet > 0 || s.observers.empty()) return;
-  const Change change{kind, object.handle, object.parent, object.kind, std::string(aspect)};
-  // A copy, so that an observer may unsubscribe while it is called.
-  const auto observers = s.observers;
-  for (const auto& entry : observers) entry.second(change);
+  tellObservers(Change{kind, object.handle, object.parent, object.kind, std::string(aspect)});
 }
 
 void makeCurrentFigure(Handle figure) {

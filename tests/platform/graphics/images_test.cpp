@@ -183,7 +183,7 @@ TEST_F(Images, MeshFiguresTakeViewLimitsAndColourLimits) {
       3, 4, {-10, 0, -87.4, kMinusInf, kMinusInf, kMinusInf, -3, -50, -20, -9, -1, -2});
   gfx::selectFigure(231);
   gfx::meshSurface(NumArray::row({0.1, 0.2, 0.3, 0.4}), NumArray::row({1, 2, 3}), raw);
-  EXPECT_EQ(window(231)["axes"][0]["view"], json::array({-37.5, 30}));
+  EXPECT_EQ(window(231)["axes"][0]["view"], json::array({-40, 30}));
   gfx::colourLimits(-87, 0);
   gfx::view(30, 30);
   gfx::setAxisLimits({0, 0.4, 1, 3, -87, 30});

@@ -32,8 +32,7 @@ TEST_F(Windows, AHelpDialogReplacesTheOpenOneOfTheSameTitle) {
 }
 
 TEST_F(Windows, ClosingAHandleThatIsGoneDoesNothing) {
-  const gfx::Handle dialog =
-      gfx::helpDialog(NumArray::text("playing"), NumArray::text("AURALIZING RESONANCE 1"));
+  const gfx::Handle dialog = gfx::helpDialog("playing", "AURALIZING RESONANCE 1");
   gfx::selectFigure(100);
   gfx::closeWindow(dialog);  // the user dismissed it ...
   gfx::closeWindow(dialog);  // ... and the engine closes it all the same
@@ -49,8 +48,7 @@ TEST_F(Windows, ClosingAHandleThatIsGoneDoesNothing) {
 
 TEST_F(Windows, ErrorDialogsStackOnePerBadEntry) {
   for (int i = 0; i < 3; ++i) {
-    gfx::errorDialog(NumArray::text("You must enter a numeric value"), NumArray::text("Bad Input"),
-                     NumArray::text("modal"));
+    gfx::errorDialog("You must enter a numeric value", "Bad Input", "modal");
   }
   const json dialogs = model()["dialogs"];
   ASSERT_EQ(dialogs.size(), 3u);
