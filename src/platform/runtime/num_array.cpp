@@ -1,6 +1,7 @@
 #include "platform/runtime/num_array.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <stdexcept>
 
@@ -555,6 +556,22 @@ const std::string& NumArray::opaqueType() const {
   require();
   if (kind() != Kind::Opaque) throwWrongKind("Expected a picture.");
   return data().name;
+}
+
+int64_t toIndex(double value) {
+  if (!std::isfinite(value) || value != std::floor(value) || value < 1 || value > 9.0e15) {
+    throw Error("Index " + std::string(std::isnan(value) ? "NaN" : std::to_string(value)) +
+                    " is not a whole number of at least 1.",
+                ErrorKind::Index);
+  }
+  return static_cast<int64_t>(value);
+}
+
+int64_t toIndex(const NumArray& value) {
+  if (value.isComplex() && value.complexAt(1).imag() != 0) {
+    throw Error("A complex number cannot be an index.", ErrorKind::Index);
+  }
+  return toIndex(value.toDouble());
 }
 
 }  // namespace rt

@@ -143,4 +143,9 @@ class NumArray {
   std::shared_ptr<Storage> storage_;
 };
 
+// A number used as a 1-based index: raises the index error unless it is a whole number of at
+// least 1 (NaN, infinite, fractional and complex values with an imaginary part all fail).
+int64_t toIndex(const NumArray& value);
+int64_t toIndex(double value);
+
 }  // namespace rt
