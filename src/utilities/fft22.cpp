@@ -1,5 +1,6 @@
 #include "utilities/fft22.h"
 
+#include "platform/graphics/graphics.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/frame.h"
 #include "utilities/spectrum_db.h"
@@ -39,9 +40,9 @@ rt::NumArray fft22(const rt::NumArray& in, const rt::NumArray& Fs, const rt::Num
   frame.at(18);
   if (debug.toDouble() != 0) {
     frame.at(19);
-    // PENDING (graphics model): make figure `debug` current (created when missing).
+    gfx::selectFigure(debug.toDouble());
     frame.at(20);
-    // PENDING (graphics model): draw `result` as a line against 1 .. Fs into its current axes.
+    gfx::linePlot(result);  // against element numbers 1 .. Fs, that is k Hz
   }
   return result;
 }

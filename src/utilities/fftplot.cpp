@@ -1,5 +1,6 @@
 #include "utilities/fftplot.h"
 
+#include "platform/graphics/graphics.h"
 #include "platform/runtime/array_ops.h"
 #include "platform/runtime/frame.h"
 #include "utilities/input_count.h"
@@ -31,16 +32,15 @@ void fftplot(const rt::NumArray& h, const rt::NumArray& Fs, const rt::NumArray& 
     showLongerThanFsNotice();
   }
   frame.at(12);
-  fig.require();
-  // PENDING (graphics model): make figure `fig` current (created when missing).
+  gfx::selectFigure(fig.toDouble());
   frame.at(14);
   const int64_t n = transformLengthOf(Fs);
-  const std::vector<double> levels = levelSpectrumDb(h, n);
-  const std::string spec = style.toUtf8();
-  // PENDING (graphics model): plot `levels` against `f` with line style `spec` on a logarithmic
-  // x axis into the current axes.
-  (void)f;
-  (void)spec;
+  // Element i of the spectrum is drawn at i - 1 Hz, in the orientation of h.
+  std::vector<double> levels = levelSpectrumDb(h, n);
+  const rt::NumArray spectrum = h.rows() == 1 && h.cols() != 1
+                                    ? rt::NumArray::row(std::move(levels))
+                                    : rt::NumArray::column(std::move(levels));
+  gfx::linePlotLogX(f, spectrum, style.toUtf8());
 }
 
 const rt::Declaration fftplotDeclaration{

@@ -3,8 +3,11 @@
 
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <numbers>
 
+#include "platform/graphics/describe.h"
+#include "platform/graphics/graphics.h"
 #include "platform/runtime/console.h"
 #include "test_helpers.h"
 #include "utilities/fft22.h"
@@ -93,6 +96,70 @@ TEST(FftplotTest, NoticeThenTheMissingFigureNumber) {
   EXPECT_EQ(e.kind(), rt::ErrorKind::Undefined);
   EXPECT_NE(e.message().find("\"fig\""), std::string::npos);
   EXPECT_EQ(whereOf(e), "fftplot:12");
+}
+
+}  // namespace
+
+namespace {
+
+using json = nlohmann::json;
+
+class SpectrumFigureTest : public ::testing::Test {
+ protected:
+  void SetUp() override { gfx::resetModel(); }
+  void TearDown() override { gfx::resetModel(); }
+
+  static json model() { return json::parse(gfx::describeModel()); }
+  // The lines of the first axes of figure `number` (null when there is no such figure).
+  static json lines(double number) { return axes(number)["lines"]; }
+  static json axes(double number) {
+    const json all = model();
+    for (const auto& w : all["windows"]) {
+      if (w["number"] == number) return w["axes"][0];
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(SpectrumFigureTest, Fft22DrawsOnlyForANonZeroFigureNumber) {
+  utilities::fft22(NumArray::row({1, 1}), NumArray::scalar(4), NumArray::scalar(0));
+  EXPECT_TRUE(model()["windows"].empty());
+
+  utilities::fft22(NumArray::row(testSignal(20, 0.3)), NumArray::scalar(16), NumArray::scalar(11));
+  EXPECT_EQ(model()["currentFigure"], 11);
+  const json drawn = lines(11);
+  ASSERT_EQ(drawn.size(), 1u);
+  // out2 against its element numbers: 1 to Fs Hz.
+  EXPECT_EQ(drawn[0]["points"], 16);
+  EXPECT_EQ(drawn[0]["xFirst"], 1);
+  EXPECT_EQ(drawn[0]["xLast"], 16);
+}
+
+TEST_F(SpectrumFigureTest, FftplotDrawsAllBinsOnALogarithmicAxis) {
+  const NumArray h = NumArray::row(testSignal(30, 0.8));
+  utilities::fftplot(h, NumArray::scalar(64), NumArray::scalar(120));  // colour "b" by default
+  utilities::fftplot(h, NumArray::scalar(64), NumArray::scalar(125), NumArray::text("r"));
+  EXPECT_EQ(gfx::selectionLog(), (std::vector<double>{120, 125}));
+  for (auto [figure, spec] : {std::pair{120.0, "b"}, std::pair{125.0, "r"}}) {
+    SCOPED_TRACE(figure);
+    const json drawn = lines(figure);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0]["spec"], spec);
+    EXPECT_EQ(drawn[0]["points"], 64);
+    EXPECT_EQ(drawn[0]["xFirst"], 0);  // element i at i - 1 Hz
+    EXPECT_EQ(drawn[0]["xLast"], 63);
+    EXPECT_EQ(axes(figure)["xScale"], "log");
+  }
+}
+
+TEST_F(SpectrumFigureTest, FftplotLeavesTheHoldToItsCaller) {
+  gfx::selectFigure(130);
+  gfx::holdCurves(true);
+  utilities::fftplot(NumArray::row({1, 2}), NumArray::scalar(8), NumArray::scalar(130),
+                     NumArray::text("r"));
+  utilities::fftplot(NumArray::row({2, 1}), NumArray::scalar(8), NumArray::scalar(130),
+                     NumArray::text("g"));
+  EXPECT_EQ(lines(130).size(), 2u);
 }
 
 }  // namespace
