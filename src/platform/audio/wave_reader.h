@@ -1,0 +1,28 @@
+// Reading RIFF WAVE files of integer PCM (8 to 32 bits), whole or their first N sample frames.
+//
+// Samples come back as one column per channel at full scale 1: a b-bit sample s is s / 2^(b-1)
+// (8-bit data, stored unsigned, is centred first), so every value lies in [-1, 1). Float and
+// compressed data, and other containers, are refused. Every error is an rt::Error of kind File
+// whose message is one sentence naming the file.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/runtime/num_array.h"
+
+namespace audio {
+
+struct WaveData {
+  rt::NumArray samples;  // frames x channels, full scale 1
+  double rate = 0;       // sample frames per second
+  int bits = 0;          // bits per sample of the file's data: 8, 16, 24 or 32
+};
+
+// The whole file. The name passes through rt::hostPath; ".wav" is added when the file's own name
+// has no extension.
+WaveData readWave(std::string_view name);
+// The first `frames` sample frames; a file with fewer raises an error saying how many it has.
+WaveData readWave(std::string_view name, int64_t frames);
+
+}  // namespace audio
