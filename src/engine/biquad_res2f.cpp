@@ -60,19 +60,24 @@ void body(rt::Invocation& call) {
   const NumArray& p = call.input(12);
   const NumArray& path = call.input(13);
 
-  // Grids: f is 0..Fs Hz; ff is the same number of points in transform order, +Fs/2 and -Fs/2
-  // both present; t is the first time axis in seconds.
+  // Grids: ff holds 0..Fs/2 Hz, then -Fs/2..-1 Hz (Fs + 1 points, +Fs/2 and -Fs/2 both present).
+  // The axes f (0..Fs Hz) and t (seconds), and later the phase and the time axes t1 and t2, serve
+  // only the diagnostic figures: they are made only when those are drawn.
+  const bool drawing = isOne(fig);
+  NumArray f, t;
   frame.at(13);
-  const NumArray f = rt::colon(0, Fs.toDouble());
+  if (drawing) f = rt::colon(0, Fs.toDouble());
   frame.at(14);
   const NumArray ff =
       rt::joinRows({rt::colon(0, Fs.toDouble() / 2), rt::colon(-Fs.toDouble() / 2, -1)});
   frame.at(15);
   const NumArray w = ff * kTwoPi;
   frame.at(16);
-  NumArray tt = rt::colon(1, n.toDouble());
-  frame.at(17);
-  NumArray t = tt / Fs;
+  if (drawing) {
+    const NumArray tt = rt::colon(1, n.toDouble());
+    frame.at(17);
+    t = tt / Fs;
+  }
 
   frame.at(20);
   const double k = std::pow(10.0, peak_dip.toDouble() / 20.0) - 1.0;
@@ -85,34 +90,38 @@ void body(rt::Invocation& call) {
   frame.at(28);
   // Real for Q above 0.5; imaginary below, where 1 - zeta^2 is negative.
   const Complex WnValue = Wo * std::sqrt(Complex(1.0 - zeta * zeta, 0.0));
-  const NumArray Wn = WnValue.imag() == 0.0 ? NumArray::scalar(WnValue.real())
-                                            : NumArray::complexScalar(WnValue);
+  const NumArray Wn =
+      WnValue.imag() == 0.0 ? NumArray::scalar(WnValue.real()) : NumArray::complexScalar(WnValue);
   rt::display("Wn", Wn);
 
   frame.at(34);
   const NumArray complex_freqresp = peakingResponse(w, Wo, zeta, k);
   frame.at(37);
   const NumArray freqrespp = rt::amplitudeDb(complex_freqresp);
-  frame.at(41);
-  NumArray phasresp = utilities::truphase(complex_freqresp);
-  frame.at(43);
-  NumArray phasresp_degrees = phasresp * kHalfDegreesPerRadian;
-
-  if (isOne(fig)) biquad_figures::response(frame, f, freqrespp, phasresp_degrees);
+  if (drawing) {
+    frame.at(41);
+    const NumArray phasresp = utilities::truphase(complex_freqresp);
+    frame.at(43);
+    const NumArray phasresp_degrees = phasresp * kHalfDegreesPerRadian;
+    biquad_figures::response(frame, f, freqrespp, phasresp_degrees);
+  }
 
   // The impulse response: the inverse transform of length Fs over the first Fs points of the
   // response (the last point, -1 Hz, is left out), real part, cut by round(garbage) samples.
   frame.at(57);
   const auto fftLength = static_cast<int64_t>(Fs.toDouble());
-  const NumArray fullImpulse = rt::realPart(
-      dsp::inverseFft(complex_freqresp.elements(1, std::min(fftLength, complex_freqresp.numel())),
-                      fftLength));
+  const std::span<const Complex> response = complex_freqresp.complexData();
+  const std::vector<Complex> impulse = dsp::inverseFft(
+      response.first(std::min<size_t>(response.size(), static_cast<size_t>(fftLength))), fftLength);
+  std::vector<double> impulseReal(impulse.size());
+  for (size_t i = 0; i < impulse.size(); ++i) impulseReal[i] = impulse[i].real();
+  const NumArray fullImpulse = NumArray::row(std::move(impulseReal));
   frame.at(58);
   const double kept = Fs.toDouble() - std::round(garbage.toDouble());
   const NumArray impresp =
       kept >= 1 ? fullImpulse.elements(1, static_cast<int64_t>(kept)) : NumArray::zeros(1, 0);
 
-  if (isOne(fig)) biquad_figures::impulse(frame, t, impresp, Fs);
+  if (drawing) biquad_figures::impulse(frame, t, impresp, Fs);
 
   // Filtering, level match at the resonance bin, mixing at the threshold.
   frame.at(84);
@@ -133,14 +142,15 @@ void body(rt::Invocation& call) {
   frame.at(99);
   const double sigpeak = sigfreq.at(rt::toIndex(respeak));
 
-  if (isOne(fig)) biquad_figures::spectra(frame, sigfreq, outfreq);
+  if (drawing) biquad_figures::spectra(frame, sigfreq, outfreq);
 
   frame.at(116);
-  out = out * std::pow(10.0, (sigpeak - outpeak) / 20.0);
+  const double match = std::pow(10.0, (sigpeak - outpeak) / 20.0);
+  for (double& v : out.mutableReal()) v *= match;
   frame.at(117);
   const NumArray outfreq2 = utilities::fft22(out, Fs, NumArray::scalar(0));
 
-  if (isOne(fig)) biquad_figures::normalisedSpectra(frame, sigfreq, outfreq2, respeak);
+  if (drawing) biquad_figures::normalisedSpectra(frame, sigfreq, outfreq2, respeak);
 
   frame.at(131);
   const NumArray outtotal = out * std::pow(10.0, thresh.toDouble() / 20.0) + sig;
@@ -148,29 +158,27 @@ void body(rt::Invocation& call) {
   frame.at(132);
   const NumArray outtotalfreq = utilities::fft22(outtotal, Fs, NumArray::scalar(0));
 
-  if (isOne(fig)) biquad_figures::outputSpectra(frame, f, sigfreq, outtotalfreq, Fs, thresh);
+  if (drawing) biquad_figures::outputSpectra(frame, f, sigfreq, outtotalfreq, Fs, thresh);
 
-  frame.at(146);
-  phasresp = NumArray();
-  phasresp_degrees = NumArray();
-
-  frame.at(148);
-  tt = rt::colon(1, static_cast<double>(sig.numel() + outtotal.numel()));
-  frame.at(149);
-  t = tt / Fs;
-  frame.at(150);
-  const NumArray t1 = t.elements(1, sig.numel());
-  frame.at(151);
-  const NumArray t2 = t.elements(1, outtotal.numel());
-
-  if (isOne(fig)) biquad_figures::signals(frame, t1, sig, t2, outtotal);
+  NumArray t1, t2;
+  if (drawing) {
+    frame.at(148);
+    const NumArray tt = rt::colon(1, static_cast<double>(sig.numel() + outtotal.numel()));
+    frame.at(149);
+    t = tt / Fs;
+    frame.at(150);
+    t1 = t.elements(1, sig.numel());
+    frame.at(151);
+    t2 = t.elements(1, outtotal.numel());
+    biquad_figures::signals(frame, t1, sig, t2, outtotal);
+  }
 
   frame.at(176);
   NumArray sig2 = sig;
   frame.at(182);
   NumArray outtotal2 = outtotal;
 
-  if (isOne(fig)) biquad_figures::finalResults(frame, t1, t2, sig2, outtotal2, Fs);
+  if (drawing) biquad_figures::finalResults(frame, t1, t2, sig2, outtotal2, Fs);
 
   // Playback: result and source twice in turn, the result first, each followed by 0.5 s of
   // silence, at 0.4 times the playback gain. The files below are written after it, so they
@@ -186,8 +194,7 @@ void body(rt::Invocation& call) {
     frame.at(224);
     outtotal2 = outtotal2 * gain1;
     frame.at(226);
-    const NumArray temp2 =
-        rt::joinRows({outtotal2, temp, sig2, temp, outtotal2, temp, sig2, temp});
+    const NumArray temp2 = rt::joinRows({outtotal2, temp, sig2, temp, outtotal2, temp, sig2, temp});
     frame.at(229);
     audio::playSound(temp2, Fs.toDouble());
   }
@@ -195,10 +202,10 @@ void body(rt::Invocation& call) {
   frame.at(238);
   if (isOne(savfiles)) {
     frame.at(239);
-    audio::writeWave(outtotal2, Fs.toDouble(),
-                     rt::joinText({path, NumArray::text("\\res"), rt::numberToText(p),
-                                   NumArray::text("out")})
-                         .toUtf8());
+    audio::writeWave(
+        outtotal2, Fs.toDouble(),
+        rt::joinText({path, NumArray::text("\\res"), rt::numberToText(p), NumArray::text("out")})
+            .toUtf8());
     frame.at(240);
     audio::writeWave(sig2, Fs.toDouble(), rt::joinText({path, NumArray::text("\\input")}).toUtf8());
   }

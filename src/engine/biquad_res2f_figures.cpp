@@ -100,9 +100,8 @@ void normalisedSpectra(rt::Frame& frame, const NumArray& sigfreq, const NumArray
   frame.at(122);
   gfx::linePlot(sigfreq);
   frame.at(123);
-  gfx::title(
-      rt::joinText({text("As in fig 5 but normalized (peak of res. = sig level at Wn (="),
-                    rt::numberToText(respeak), text("Hz ; not necessarily = fo))")}));
+  gfx::title(rt::joinText({text("As in fig 5 but normalized (peak of res. = sig level at Wn (="),
+                           rt::numberToText(respeak), text("Hz ; not necessarily = fo))")}));
   frame.at(125);
   gfx::tile(2, 1, 2);
   frame.at(126);
@@ -117,7 +116,8 @@ void outputSpectra(rt::Frame& frame, const NumArray& f, const NumArray& sigfreq,
   gfx::selectFigure(8);
   frame.at(136);
   const NumArray axis = f.elements(1, static_cast<int64_t>(Fs.toDouble()));
-  gfx::linePlots({{axis, sigfreq, "green"}, {axis, outtotalfreq, "red--"}});
+  gfx::linePlot(
+      std::vector<gfx::CurveGroup>{{axis, sigfreq, "green"}, {axis, outtotalfreq, "red--"}});
   frame.at(138);
   gfx::title(rt::joinText({text("Signal frequency response and total output (incl \"thresh\" of"),
                            rt::numberToText(thresh), text(" dB)")}));

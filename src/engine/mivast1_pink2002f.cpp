@@ -94,8 +94,7 @@ void mivast1_pink2002f(const NumArray& f0, const NumArray& f1, const NumArray& p
                        const NumArray& savfiles, const NumArray& fo, const NumArray& Q,
                        const NumArray& peak_dip, const NumArray& thresh, const NumArray& source1,
                        const NumArray& user_input, const NumArray& verbosity,
-                       const NumArray& plotspect, const NumArray& lenburst,
-                       const NumArray& gain1) {
+                       const NumArray& plotspect, const NumArray& lenburst, const NumArray& gain1) {
   rt::Frame frame("mivast1_pink2002f", "mivast1_pink2002f");
 
   // Checks: each opens a dialog and the run goes on.

@@ -17,9 +17,8 @@
 namespace engine {
 
 void mivast1_pink2002f(const rt::NumArray& f0, const rt::NumArray& f1, const rt::NumArray& path,
-                       const rt::NumArray& play, const rt::NumArray& Fs,
-                       const rt::NumArray& xscale, const rt::NumArray& savfiles,
-                       const rt::NumArray& fo, const rt::NumArray& Q,
+                       const rt::NumArray& play, const rt::NumArray& Fs, const rt::NumArray& xscale,
+                       const rt::NumArray& savfiles, const rt::NumArray& fo, const rt::NumArray& Q,
                        const rt::NumArray& peak_dip, const rt::NumArray& thresh,
                        const rt::NumArray& source1, const rt::NumArray& user_input,
                        const rt::NumArray& verbosity, const rt::NumArray& plotspect,

@@ -20,15 +20,15 @@ NumArray text(const char* t) { return NumArray::text(t); }
 
 // "fontsize" 8 and the run's frequency scale on the current axes.
 void frequencyAxes(const RunValues& run) {
-  gfx::setProperties(gfx::currentAxes(), {{"fontsize", NumArray::scalar(8)}, {"xscale", run.xscale}});
+  gfx::setProperties(gfx::currentAxes(),
+                     {{"fontsize", NumArray::scalar(8)}, {"xscale", run.xscale}});
 }
 
 // "fontsize" 8 and the x range 0..end of `axis`, kept fixed.
 void timeAxes(const NumArray& axis) {
-  gfx::setProperties(gfx::currentAxes(),
-                     {{"fontsize", NumArray::scalar(8)},
-                      {"XLim", NumArray::row({0, axis.at(axis.numel())})},
-                      {"XLimMode", text("manual")}});
+  gfx::setProperties(gfx::currentAxes(), {{"fontsize", NumArray::scalar(8)},
+                                          {"XLim", NumArray::row({0, axis.at(axis.numel())})},
+                                          {"XLimMode", text("manual")}});
 }
 
 void fontSize8() { gfx::setProperty(gfx::currentAxes(), "fontsize", NumArray::scalar(8)); }
@@ -347,8 +347,8 @@ void figure130(rt::Frame& frame, const RunValues& run, const NumArray& timp3) {
   frame.at(482);
   timeAxes(timp3);
   frame.at(483);
-  gfx::title(text(
-      "Impulse response of Convolution of input and resonances (ALL RES.S) - INCL THRESHOLD"));
+  gfx::title(
+      text("Impulse response of Convolution of input and resonances (ALL RES.S) - INCL THRESHOLD"));
   frame.at(484);
   gfx::tile(2, 1, 2);
   frame.at(485);

@@ -24,28 +24,35 @@ using rt::NumArray;
 struct PassLines {
   int spectrogram, normalise, compress, levels, limits, timeAxis, rowAxis;
   int selectImage, image, imageAxes, direction, colourMap, imageXLabel, imageYLabel, imageTitle;
-  int meshTest, selectMesh, mesh, colourLimits, view, meshLimits, meshXLabel, meshYLabel,
-      meshTitle;
+  int meshTest, selectMesh, mesh, colourLimits, view, meshLimits, meshXLabel, meshYLabel, meshTitle;
 };
 
 constexpr PassLines kLines[5] = {
-    {20, 21, 22, 23, 25, 29, 31, 33, 34, 39, 35, 36, 37, 38, 40, 42, 44, 45, 48, 46, 47, 49, 50, 52},
-    {56, 57, 58, 59, 61, 66, 68, 70, 71, 72, 73, 74, 75, 76, 78, 80, 81, 82, 83, 84, 85, 86, 87, 88},
-    {104, 105, 106, 107, 109, 114, 116, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129,
-     130, 131, 132, 133, 134},
-    {140, 141, 142, 143, 145, 149, 151, 153, 154, 155, 156, 157, 159, 160, 158, 161, 162, 163, 164,
-     165, 166, 168, 169, 167},
-    {175, 176, 177, 178, 180, 184, 186, 188, 189, 190, 191, 192, 194, 195, 193, 196, 197, 198, 199,
-     200, 201, 203, 204, 202},
+    {20, 21, 22, 23, 25, 29, 31, 33, 34, 39, 35, 36,
+     37, 38, 40, 42, 44, 45, 48, 46, 47, 49, 50, 52},
+    {56, 57, 58, 59, 61, 66, 68, 70, 71, 72, 73, 74,
+     75, 76, 78, 80, 81, 82, 83, 84, 85, 86, 87, 88},
+    {104, 105, 106, 107, 109, 114, 116, 118, 119, 120, 121, 122,
+     123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134},
+    {140, 141, 142, 143, 145, 149, 151, 153, 154, 155, 156, 157,
+     159, 160, 158, 161, 162, 163, 164, 165, 166, 168, 169, 167},
+    {175, 176, 177, 178, 180, 184, 186, 188, 189, 190, 191, 192,
+     194, 195, 193, 196, 197, 198, 199, 200, 201, 203, 204, 202},
 };
 
 struct Pass {
-  NumArray x;         // the signal analysed
+  const NumArray& x;  // the signal analysed
   double segsize;     // S
   double ntrans;      // T
   double end;         // E, the end of the time axis in samples
   double imageFigure, meshFigure;
   const char* title;
+};
+
+// What every pass shares.
+struct Settings {
+  double nlap, compr, gain;
+  const NumArray &plotspect, &Fs, &f0, &f1;
 };
 
 // One figure's statements in the order of their source lines.
@@ -84,13 +91,18 @@ double bandMaximum(const NumArray& raw, const NumArray& f0, const NumArray& f1) 
   return any ? largest : std::numeric_limits<double>::quiet_NaN();
 }
 
-void runPass(rt::Frame& frame, const Pass& pass, const PassLines& at, double nlap, double compr,
-             double gain, const NumArray& plotspect, const NumArray& Fs, const NumArray& f0,
-             const NumArray& f1) {
+void runPass(rt::Frame& frame, const Pass& pass, const PassLines& at, const Settings& settings) {
+  const auto& [nlap, compr, gain, plotspect, Fs, f0, f1] = settings;
   frame.at(at.spectrogram);
-  NumArray raw = NumArray::undefined("raw");
-  utilities::spectrogram(2, &raw, pass.x, NumArray::scalar(pass.segsize), NumArray::scalar(nlap),
-                         NumArray::scalar(pass.ntrans));
+  // Only the magnitudes are used; the smoothed display image is not made.
+  NumArray raw =
+      utilities::spectrogramMagnitudes(pass.x, NumArray::scalar(pass.segsize),
+                                       NumArray::scalar(nlap), NumArray::scalar(pass.ntrans));
+  if (raw.cols() == 0) {
+    throw rt::Error("The signal of \"" + std::string(pass.title) + "\" has " +
+                    std::to_string(pass.x.numel()) + " samples, fewer than one segment of " +
+                    rt::numberToText(pass.segsize) + ": there is nothing to draw.");
+  }
 
   // Normalisation to the strongest component in the band, compression and gain, levels in dB,
   // done in place: the image is the largest value of a run.
@@ -117,21 +129,20 @@ void runPass(rt::Frame& frame, const Pass& pass, const PassLines& at, double nla
 
   const NumArray title = NumArray::text(pass.title);
   using Step = std::function<void()>;
-  inLineOrder<Step>(
-      frame,
-      {{at.selectImage, [&] { gfx::selectFigure(pass.imageFigure); }},
-       {at.image, [&] { gfx::imageScaled(tt, ff, raw); }},
-       {at.imageAxes,
-        [&] {
-          gfx::setProperties(gfx::currentAxes(),
-                             {{"YLim", NumArray::row({f0.toDouble(), f1.toDouble()})},
-                              {"XLimMode", NumArray::text("manual")}});
-        }},
-       {at.direction, [] { gfx::axisDirectionXY(); }},
-       {at.colourMap, [] { gfx::colourMapJet(); }},
-       {at.imageXLabel, [] { gfx::xLabel(NumArray::text("Time")); }},
-       {at.imageYLabel, [] { gfx::yLabel(NumArray::text("Freq")); }},
-       {at.imageTitle, [&] { gfx::title(title); }}});
+  inLineOrder<Step>(frame, {{at.selectImage, [&] { gfx::selectFigure(pass.imageFigure); }},
+                            {at.image, [&] { gfx::imageScaled(tt, ff, raw); }},
+                            {at.imageAxes,
+                             [&] {
+                               gfx::setProperties(
+                                   gfx::currentAxes(),
+                                   {{"YLim", NumArray::row({f0.toDouble(), f1.toDouble()})},
+                                    {"XLimMode", NumArray::text("manual")}});
+                             }},
+                            {at.direction, [] { gfx::axisDirectionXY(); }},
+                            {at.colourMap, [] { gfx::colourMapJet(); }},
+                            {at.imageXLabel, [] { gfx::xLabel(NumArray::text("Time")); }},
+                            {at.imageYLabel, [] { gfx::yLabel(NumArray::text("Freq")); }},
+                            {at.imageTitle, [&] { gfx::title(title); }}});
 
   frame.at(at.meshTest);
   if (plotspect.toDouble() != 1.0) return;
@@ -143,8 +154,7 @@ void runPass(rt::Frame& frame, const Pass& pass, const PassLines& at, double nla
               {at.view, [] { gfx::view(30, 30); }},
               {at.meshLimits,
                [&] {
-                 gfx::setAxisLimits(
-                     {0, tt.at(tt.numel()), f0.toDouble(), f1.toDouble(), low, 30});
+                 gfx::setAxisLimits({0, tt.at(tt.numel()), f0.toDouble(), f1.toDouble(), low, 30});
                }},
               {at.meshXLabel, [] { gfx::xLabel(NumArray::text("Time")); }},
               {at.meshYLabel, [] { gfx::yLabel(NumArray::text("Freq")); }},
@@ -173,46 +183,44 @@ void spectroplot(const NumArray& sig, const NumArray& impresp, const NumArray& o
   frame.at(14);
   const double gain = 1;
 
-  const int64_t length = static_cast<int64_t>(lensig.toDouble());
-  Pass passes[5] = {
-      {NumArray(), segsize, ntrans, lensig.toDouble(), 230, 231, "Spectrogram of input signal"},
-      {NumArray(), segsize, ntrans, 0, 240, 241, "Spectrogram of combined filters (impulse resp)"},
-      {NumArray(), segsize, ntrans, lensig.toDouble(), 250, 251,
-       "Spectrogram of output (same res as input and impulse responses)"},
-      {NumArray(), segsize * 0.5, 0, lensig.toDouble(), 260, 261,
-       "Spectrogram of output (.5 * freq res of input and impulse responses)"},
-      {NumArray(), segsize * 2, 0, lensig.toDouble(), 270, 271,
-       "Spectrogram of output (2 * freq res of input and impulse responses)"},
-  };
+  const Settings settings{nlap, compr, gain, plotspect, Fs, f0, f1};
+  const double length = lensig.toDouble();
 
-  frame.at(kLines[0].spectrogram);
-  passes[0].x = sig;
-  runPass(frame, passes[0], kLines[0], nlap, compr, gain, plotspect, Fs, f0, f1);
+  runPass(frame, {sig, segsize, ntrans, length, 230, 231, "Spectrogram of input signal"}, kLines[0],
+          settings);
 
   frame.at(kLines[1].spectrogram);
-  passes[1].x = impresp.rowOf(1) + impresp.rowOf(2);
-  passes[1].end = static_cast<double>(impresp.cols());
-  runPass(frame, passes[1], kLines[1], nlap, compr, gain, plotspect, Fs, f0, f1);
+  const NumArray filters = impresp.rowOf(1) + impresp.rowOf(2);
+  runPass(frame,
+          {filters, segsize, ntrans, static_cast<double>(impresp.cols()), 240, 241,
+           "Spectrogram of combined filters (impulse resp)"},
+          kLines[1], settings);
 
-  // Passes 3 to 5 analyse the sum of the outputs over the source's length, at three resolutions.
+  // Passes 3 to 5: the sum of the outputs over the source's length, at three resolutions.
   frame.at(kLines[2].spectrogram);
-  const NumArray summed = sumOfRows(outtotal, length);
-  passes[2].x = summed;
-  runPass(frame, passes[2], kLines[2], nlap, compr, gain, plotspect, Fs, f0, f1);
+  const NumArray summed = sumOfRows(outtotal, static_cast<int64_t>(length));
+  runPass(frame,
+          {summed, segsize, ntrans, length, 250, 251,
+           "Spectrogram of output (same res as input and impulse responses)"},
+          kLines[2], settings);
 
   frame.at(137);
   const double segsize2 = segsize * 0.5;
   frame.at(138);
-  passes[3].ntrans = std::round(Fs.toDouble() / segsize2);
-  passes[3].x = summed;
-  runPass(frame, passes[3], kLines[3], nlap, compr, gain, plotspect, Fs, f0, f1);
+  const double ntrans2 = std::round(Fs.toDouble() / segsize2);
+  runPass(frame,
+          {summed, segsize2, ntrans2, length, 260, 261,
+           "Spectrogram of output (.5 * freq res of input and impulse responses)"},
+          kLines[3], settings);
 
   frame.at(172);
   const double segsize3 = segsize * 2;
   frame.at(173);
-  passes[4].ntrans = std::round(Fs.toDouble() / segsize3);
-  passes[4].x = summed;
-  runPass(frame, passes[4], kLines[4], nlap, compr, gain, plotspect, Fs, f0, f1);
+  const double ntrans3 = std::round(Fs.toDouble() / segsize3);
+  runPass(frame,
+          {summed, segsize3, ntrans3, length, 270, 271,
+           "Spectrogram of output (2 * freq res of input and impulse responses)"},
+          kLines[4], settings);
   frame.at(210);
 }
 

@@ -14,10 +14,9 @@
 
 namespace engine {
 
-void spectroplot(const rt::NumArray& sig, const rt::NumArray& impresp,
-                 const rt::NumArray& outtotal, const rt::NumArray& plotspect,
-                 const rt::NumArray& Fs, const rt::NumArray& lensig, const rt::NumArray& f0,
-                 const rt::NumArray& f1);
+void spectroplot(const rt::NumArray& sig, const rt::NumArray& impresp, const rt::NumArray& outtotal,
+                 const rt::NumArray& plotspect, const rt::NumArray& Fs, const rt::NumArray& lensig,
+                 const rt::NumArray& f0, const rt::NumArray& f1);
 
 extern const rt::Declaration spectroplotDeclaration;
 
