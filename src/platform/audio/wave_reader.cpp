@@ -9,8 +9,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "platform/audio/wave_container.h"
 #include "platform/audio/wave_file_name.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/memory.h"
@@ -73,10 +75,25 @@ WaveData read(std::string_view name, std::optional<int64_t> wanted /* none: the 
   }
   std::unique_ptr<std::FILE, CloseFile> handle(std::fopen(file.c_str(), "rb"));
   if (!handle) fail("The file " + quoted + " cannot be opened: " + systemReason(errno) + ".");
+  std::error_code sizeError;
+  const auto length = static_cast<int64_t>(std::filesystem::file_size(file, sizeError));
+  if (sizeError) fail("The file " + quoted + " cannot be opened: " + sizeError.message() + ".");
 
+  // The library sees only the file's format and data chunks (see wave_container.h).
+  const auto found = findWaveLayout(handle.get(), length);
+  if (const auto* other = std::get_if<NotWave>(&found)) {
+    fail("The file " + quoted + " is not a WAV file" +
+         (other->kind.empty() ? "" : ": it holds " + other->kind + " data") + ".");
+  }
+  if (const auto* damaged = std::get_if<DamagedWave>(&found)) {
+    fail("The file " + quoted +
+         " is not a readable WAV file (its header is damaged or incomplete): " + damaged->reason +
+         ".");
+  }
+  CanonicalWave view(handle.get(), std::get<WaveLayout>(found));
   SF_INFO info{};
   std::unique_ptr<SNDFILE, CloseSound> sound(
-      sf_open_fd(fileno(handle.get()), SFM_READ, &info, SF_FALSE));
+      sf_open_virtual(CanonicalWave::io(), SFM_READ, &info, &view));
   if (!sound) {
     if (sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT) {
       fail("The file " + quoted + " is not a WAV file.");

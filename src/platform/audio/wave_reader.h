@@ -3,7 +3,8 @@
 // Samples come back as one column per channel at full scale 1: a b-bit sample s is s / 2^(b-1)
 // (8-bit data, stored unsigned, is centred first), so every value lies in [-1, 1). Float and
 // compressed data, and other containers, are refused. Every error is an rt::Error of kind File
-// whose message is one sentence naming the file.
+// whose message is one sentence naming the file. Only the format and data chunks are read;
+// metadata chunks are skipped unread (see wave_container.h).
 #pragma once
 
 #include <cstdint>

@@ -189,4 +189,103 @@ TEST(WaveReaderTest, AFileCutInItsDataGivesWhatItHoldsAndNoMore) {
                 "\" has 300 sample frames, fewer than the 301 asked for.");
 }
 
+// Little-endian chunk pieces for files built byte by byte.
+std::string le32(uint32_t v) {
+  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+          static_cast<char>(v >> 24)};
+}
+std::string le16(uint16_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
+std::string chunk(const std::string& id, const std::string& content) {
+  return id + le32(static_cast<uint32_t>(content.size())) + content +
+         (content.size() % 2 == 1 ? std::string(1, '\0') : "");
+}
+std::string riffWave(const std::string& chunks) {
+  return "RIFF" + le32(static_cast<uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
+}
+
+TEST(WaveReaderTest, MetadataChunksAnywhereLeaveTheSamplesAsTheyAre) {
+  ScratchFolder folder;
+  const std::string format = le16(1) + le16(2) + le32(8000) + le32(32000) + le16(4) + le16(16);
+  std::string data;
+  const std::vector<int16_t> codes = {0, 1, -1, 32767, -32768, 1234, -4321, 77};
+  for (int16_t c : codes) data += le16(static_cast<uint16_t>(c));
+  const std::string info = "INFO" + chunk("ISFT", "made by hand");
+  const std::string file = folder / "chunks.wav";
+  std::ofstream(file, std::ios::binary)
+      << riffWave(chunk("JUNK", std::string(27, 'j')) + chunk("fmt ", format) +
+                  chunk("LIST", info) + chunk("odd ", "x") + chunk("data", data) +
+                  chunk("LIST", info) + chunk("cue ", std::string(4, '\0')));
+  const audio::WaveData wave = audio::readWave(file);
+  ASSERT_EQ(wave.samples.rows(), 4);
+  ASSERT_EQ(wave.samples.cols(), 2);
+  EXPECT_EQ(wave.rate, 8000);
+  for (size_t i = 0; i < codes.size(); ++i) {
+    EXPECT_EQ(wave.samples.at(static_cast<int64_t>(i / 2) + 1, static_cast<int64_t>(i % 2) + 1),
+              codes[i] / 32768.0);
+  }
+
+  // Big-endian RIFX data reads the same.
+  const std::vector<int64_t> bigCodes = someCodes(16, 100);
+  writeCodes(folder / "rifx.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG, 1, 8000, 16,
+             bigCodes);
+  const audio::WaveData rifx = audio::readWave(folder / "rifx.wav");
+  ASSERT_EQ(rifx.samples.rows(), 100);
+  for (int64_t f = 0; f < 100; ++f) ASSERT_EQ(rifx.samples.at(f + 1), bigCodes[f] / 32768.0);
+}
+
+TEST(WaveReaderTest, DamagedMetadataIsNeverParsed) {
+  ScratchFolder folder;
+  // Found by fuzzing: the sample library loops for ever on this file's LIST chunk.
+  const unsigned char loops[] = {
+      0x52, 0x49, 0x46, 0x46, 0x40, 0x00, 0x00, 0x00, 0x57, 0x41, 0x56, 0x45, 0x66, 0x6d, 0x74,
+      0x20, 0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x40, 0x1f, 0x00, 0x00, 0x80, 0x3e,
+      0x00, 0x00, 0x02, 0x00, 0x10, 0x00, 0x4c, 0x49, 0x53, 0x54, 0x0c, 0x00, 0x00, 0x00, 0x49,
+      0x4e, 0x46, 0x54, 0x00, 0x00, 0x00, 0x00, 0x64, 0x60, 0x74, 0x61, 0xf8, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0x1f, 0xd7, 0x00, 0x80, 0x52, 0x49, 0x46, 0x46, 0x40, 0x00, 0x00, 0x00, 0x57,
+      0x41, 0x56, 0x45, 0x66, 0x6d, 0x74, 0x20, 0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
+      0x40, 0x1f, 0x00, 0x00, 0x80, 0x3e, 0x00, 0x00, 0x02, 0x00, 0x10, 0x00, 0x4c, 0x49, 0x53,
+      0x54, 0x0c, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0b, 0x00, 0x00, 0x64, 0x61,
+      0x74, 0x61, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0xe0, 0x2e, 0x00, 0x80, 0xff, 0xff, 0x7f};
+  const std::string file = folder / "loops.wav";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(loops), sizeof loops);
+  EXPECT_NE(fileError([&] {
+              audio::readWave(file);
+            }).find("(its header is damaged or incomplete): there is no data chunk."),
+            std::string::npos);
+
+  // The same LIST chunk before a good data chunk: skipped, and the samples are read.
+  const std::string format = le16(1) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16);
+  const std::string badList = "INFT" + std::string(4, '\0') + "d`ta" + le32(0xfffffff8);
+  std::ofstream(folder / "skipped.wav", std::ios::binary) << riffWave(
+      chunk("fmt ", format) + chunk("LIST", badList) + chunk("data", le16(0x4000) + le16(0xC000)));
+  const audio::WaveData wave = audio::readWave(folder / "skipped.wav");
+  ASSERT_EQ(wave.samples.rows(), 2);
+  EXPECT_EQ(wave.samples.at(1), 0.5);
+  EXPECT_EQ(wave.samples.at(2), -0.5);
+}
+
+TEST(WaveReaderTest, ChunksOutOfPlaceAreRefusedNamingTheFile) {
+  ScratchFolder folder;
+  const std::string format = le16(1) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16);
+  struct Case {
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {riffWave(chunk("data", le16(1)) + chunk("fmt ", format)),
+       "its data chunk comes before any format chunk."},
+      {riffWave(chunk("fmt ", format.substr(0, 14)) + chunk("data", le16(1))),
+       "its format chunk has 14 bytes."},
+      {riffWave(chunk("JUNK", "x")), "there is no format chunk."},
+      {"RIFF" + le32(4) + "AVI ", "is not a WAV file."},
+      {"fLaC and more", "is not a WAV file: it holds FLAC data."},
+      {"RIFF", "(its header is damaged or incomplete): the file ends inside its first 12 bytes."},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(folder / "case.wav", std::ios::binary | std::ios::trunc) << c.bytes;
+    const std::string message = fileError([&] { audio::readWave(folder / "case.wav"); });
+    EXPECT_NE(message.find("\"" + (folder / "case.wav") + "\""), std::string::npos) << message;
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
+}
+
 }  // namespace

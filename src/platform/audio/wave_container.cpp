@@ -1,0 +1,157 @@
+#include "platform/audio/wave_container.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace audio {
+namespace {
+
+bool seekTo(std::FILE* file, int64_t offset) {
+#ifdef _WIN32
+  return _fseeki64(file, offset, SEEK_SET) == 0;
+#else
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+// Up to `count` bytes at `offset`; fewer at the end of the file.
+std::string readAt(std::FILE* file, int64_t offset, int64_t count) {
+  std::string bytes(static_cast<size_t>(std::max<int64_t>(count, 0)), '\0');
+  if (!seekTo(file, offset)) return {};
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  return bytes;
+}
+
+uint32_t number32(std::string_view four, bool bigEndian) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) {
+    const auto byte = static_cast<uint8_t>(four[static_cast<size_t>(bigEndian ? i : 3 - i)]);
+    value = (value << 8) | byte;
+  }
+  return value;
+}
+
+std::string bytes32(uint32_t value, bool bigEndian) {
+  std::string four(4, '\0');
+  for (int i = 0; i < 4; ++i) {
+    four[static_cast<size_t>(bigEndian ? 3 - i : i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  }
+  return four;
+}
+
+// The kinds of audio file a user may pick by mistake, by their first bytes.
+std::string kindOf(std::string_view head) {
+  struct Magic {
+    std::string_view bytes;
+    const char* kind;
+  };
+  static constexpr std::array<Magic, 7> magics = {{{"FORM", "AIFF"},
+                                                   {"RF64", "RF64"},
+                                                   {"BW64", "BW64"},
+                                                   {"fLaC", "FLAC"},
+                                                   {"OggS", "Ogg"},
+                                                   {"caff", "CAF"},
+                                                   {".snd", "AU"}}};
+  for (const Magic& magic : magics) {
+    if (head.substr(0, 4) == magic.bytes) return magic.kind;
+  }
+  return {};
+}
+
+// A format chunk larger than this is no format chunk (the extensible one has 40 bytes).
+constexpr uint32_t largestFormat = 1 << 16;
+
+}  // namespace
+
+std::variant<WaveLayout, NotWave, DamagedWave> findWaveLayout(std::FILE* file, int64_t length) {
+  const std::string head = readAt(file, 0, 12);
+  const std::string_view magic = std::string_view(head).substr(0, 4);
+  if (magic != "RIFF" && magic != "RIFX") return NotWave{kindOf(head)};
+  if (head.size() < 12) return DamagedWave{"the file ends inside its first 12 bytes"};
+  if (head.substr(8, 4) != "WAVE") return NotWave{};
+
+  WaveLayout layout;
+  layout.bigEndian = magic == "RIFX";
+  bool haveFormat = false;
+  // Chunks follow each other, each an id, a 32-bit size and its content padded to even length.
+  for (int64_t at = 12; at + 8 <= length;) {
+    const std::string header = readAt(file, at, 8);
+    if (header.size() < 8) break;
+    const std::string_view id = std::string_view(header).substr(0, 4);
+    const uint32_t size = number32(std::string_view(header).substr(4, 4), layout.bigEndian);
+    const int64_t content = at + 8;
+    if (id == "fmt " && !haveFormat) {
+      if (size < 16 || size > largestFormat) {
+        return DamagedWave{"its format chunk has " + std::to_string(size) + " bytes"};
+      }
+      layout.format = readAt(file, content, size);
+      if (layout.format.size() < size) return DamagedWave{"its format chunk is cut short"};
+      haveFormat = true;
+    } else if (id == "data") {
+      if (!haveFormat) return DamagedWave{"its data chunk comes before any format chunk"};
+      layout.dataOffset = content;
+      layout.dataBytes = std::min<int64_t>(size, length - content);
+      return layout;
+    }
+    at = content + size + (size & 1);
+  }
+  return DamagedWave{haveFormat ? "there is no data chunk" : "there is no format chunk"};
+}
+
+CanonicalWave::CanonicalWave(std::FILE* file, const WaveLayout& layout)
+    : file_(file), layout_(layout) {
+  const bool big = layout.bigEndian;
+  std::string format = layout.format;
+  const auto formatSize = static_cast<uint32_t>(format.size());
+  if (format.size() % 2 == 1) format.push_back('\0');
+  const int64_t total = 12 + 8 + static_cast<int64_t>(format.size()) + 8 + layout.dataBytes;
+  const auto riffSize = static_cast<uint32_t>(std::min<int64_t>(total - 8, 0xFFFFFFFF));
+  header_ = std::string(big ? "RIFX" : "RIFF") + bytes32(riffSize, big) + "WAVE" + "fmt " +
+            bytes32(formatSize, big) + format + "data" +
+            bytes32(static_cast<uint32_t>(layout.dataBytes), big);
+}
+
+int64_t CanonicalWave::seek(int64_t offset, int whence) {
+  const int64_t base = whence == SEEK_CUR ? position_ : whence == SEEK_END ? length() : 0;
+  position_ = std::max<int64_t>(0, base + offset);
+  return position_;
+}
+
+int64_t CanonicalWave::read(void* target, int64_t count) {
+  auto* out = static_cast<char*>(target);
+  int64_t done = 0;
+  const auto headerSize = static_cast<int64_t>(header_.size());
+  if (position_ < headerSize && count > 0) {
+    const int64_t n = std::min(count, headerSize - position_);
+    std::memcpy(out, header_.data() + position_, static_cast<size_t>(n));
+    done += n;
+    position_ += n;
+  }
+  const int64_t left = std::min(count - done, length() - position_);
+  if (left > 0 && seekTo(file_, layout_.dataOffset + position_ - headerSize)) {
+    const auto n =
+        static_cast<int64_t>(std::fread(out + done, 1, static_cast<size_t>(left), file_));
+    done += n;
+    position_ += n;
+  }
+  return done;
+}
+
+SF_VIRTUAL_IO* CanonicalWave::io() {
+  static SF_VIRTUAL_IO callbacks = {
+      [](void* view) -> sf_count_t { return static_cast<CanonicalWave*>(view)->length(); },
+      [](sf_count_t offset, int whence, void* view) -> sf_count_t {
+        return static_cast<CanonicalWave*>(view)->seek(offset, whence);
+      },
+      [](void* target, sf_count_t count, void* view) -> sf_count_t {
+        return static_cast<CanonicalWave*>(view)->read(target, count);
+      },
+      nullptr,  // never written
+      [](void* view) -> sf_count_t { return static_cast<CanonicalWave*>(view)->tell(); },
+  };
+  return &callbacks;
+}
+
+}  // namespace audio
