@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/source_labels.h"
+#include "platform/audio/wave_file_name.h"
 #include "platform/audio/wave_reader.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/array_ops.h"
@@ -160,6 +161,14 @@ NumArray userFile(rt::Frame& frame, const NumArray& user_input, const NumArray& 
                   const NumArray& fo) {
   frame.at(126);
   audio::WaveData wave = audio::readWave(user_input.toUtf8());
+  // A file without samples would only fail later, at the input figure, with an index error that
+  // does not say which file was empty.
+  if (wave.samples.rows() == 0) {
+    throw rt::Error("The WAV file " +
+                        audio::quotedFileName(audio::waveFilePath(user_input.toUtf8())) +
+                        " holds no sample frames.",
+                    rt::ErrorKind::File);
+  }
   NumArray sig = wave.samples;
   const NumArray Fs2 = NumArray::scalar(wave.rate);
   frame.at(127);

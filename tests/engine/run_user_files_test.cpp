@@ -1,0 +1,182 @@
+// Runs on user files of every kind a user may pick: each is read and the run completes, or it is
+// refused with a message that names the file before anything is drawn or written.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/run_checks.h"
+#include "engine/run_settings.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/console.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+using engine_test::RunSettings;
+using test_support::ScratchFolder;
+
+// A file of `frames` frames of a slow sine in every channel, written by the library.
+void writeSound(const std::string& file, int format, int channels, int rate, int frames) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* sound = sf_open(file.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(sound, nullptr) << sf_strerror(nullptr);
+  std::vector<double> samples(static_cast<size_t>(frames * channels));
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.5 * std::sin(0.01 * (i / channels));
+  sf_writef_double(sound, samples.data(), frames);
+  sf_close(sound);
+}
+
+std::string bytesOf(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class RunUserFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { gfx::resetModel(); }
+  rt::ConsoleCapture console;
+  ScratchFolder folder;
+
+  // A run on the user file `name` (in the scratch folder) at 4096 Hz, saving into "out".
+  RunSettings run(const std::string& name, const std::string& verbosity = "Low") {
+    std::filesystem::remove_all(folder.path() / "out");
+    std::filesystem::create_directory(folder.path() / "out");
+    RunSettings settings;
+    settings.source1 = "User wave file";
+    settings.user_input = folder / name;
+    settings.savfiles = 1;
+    settings.path = folder / "out";
+    settings.verbosity = verbosity;
+    return settings;
+  }
+  std::vector<std::string> dialogs() {
+    std::vector<std::string> messages;
+    // Kept in a variable: a range over a part of a temporary would outlive the temporary.
+    const nlohmann::json described = engine_test::model();
+    for (const auto& dialog : described["dialogs"]) messages.push_back(dialog["message"]);
+    return messages;
+  }
+};
+
+TEST_F(RunUserFilesTest, ReadableFilesOfEveryLayoutGiveACompleteRun) {
+  const int pcm = SF_FORMAT_WAV;
+  struct Case {
+    std::string name;
+    int format, channels, frames;
+  } cases[] = {
+      {"mono16.wav", pcm | SF_FORMAT_PCM_16, 1, 5000},
+      {"stereo8.wav", pcm | SF_FORMAT_PCM_U8, 2, 5000},
+      {"three24.wav", pcm | SF_FORMAT_PCM_24, 3, 5000},
+      {"mono32.wav", pcm | SF_FORMAT_PCM_32, 1, 5000},
+      {"extensible.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 2, 5000},
+      // Shorter than one spectrogram segment of 512 samples.
+      {"short.wav", pcm | SF_FORMAT_PCM_16, 1, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeSound(folder / c.name, c.format, c.channels, 4096, c.frames);
+    const RunSettings settings = run(c.name);
+    const std::optional<rt::Error> error = engine_test::errorOf([&] { settings.run(); });
+    ASSERT_FALSE(error) << error->message();
+    EXPECT_TRUE(dialogs().empty());
+    for (const std::string& file : engine_test::kRunFiles) {
+      engine_test::expectCompleteWave(folder.path() / "out" / file, 4096,
+                                      engine_test::runFileFrames(c.frames, 4096));
+    }
+  }
+}
+
+TEST_F(RunUserFilesTest, AFileCutInItsDataGivesTheFramesItHolds) {
+  writeSound(folder / "whole.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 4096, 5000);
+  const std::string bytes = bytesOf(folder / "whole.wav");
+  std::ofstream(folder / "cut.wav", std::ios::binary) << bytes.substr(0, 44 + 2 * 3000 + 1);
+  const RunSettings settings = run("cut.wav");
+  settings.run();
+  engine_test::expectCompleteWave(folder.path() / "out" / "input.wav", 4096,
+                                  engine_test::runFileFrames(3000, 4096));
+}
+
+TEST_F(RunUserFilesTest, FilesThatCannotBeReadEndTheRunNamingTheFile) {
+  writeSound(folder / "good.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 4096, 200);
+  const std::string good = bytesOf(folder / "good.wav");
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+  };
+  write("empty.wav", "");
+  write("words.wav", "Not a sound at all.\n");
+  write("header.wav", good.substr(0, 30));
+  writeSound(folder / "float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 4096, 200);
+  writeSound(folder / "alaw.wav", SF_FORMAT_WAV | SF_FORMAT_ALAW, 1, 4096, 200);
+  writeSound(folder / "no frames.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 4096, 0);
+  writeSound(folder / "aiff.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 4096, 200);
+
+  struct Case {
+    std::string name;    // as typed (the reader adds ".wav" to a name without extension)
+    std::string file;    // the file the message names
+    std::string reason;  // a part of the message
+  } cases[] = {
+      {"missing", "missing.wav", "cannot be opened: no such file or directory"},
+      {"empty.wav", "empty.wav", "is not a WAV file"},
+      {"words", "words.wav", "is not a WAV file"},
+      {"header.wav", "header.wav", "header is damaged or incomplete"},
+      {"float.wav", "float.wav", "only integer PCM"},
+      {"alaw.wav", "alaw.wav", "only integer PCM"},
+      {"no frames", "no frames.wav", "holds no sample frames"},
+      {"aiff.aif", "aiff.aif", "is not a WAV file: it holds AIFF data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gfx::resetModel();
+    const RunSettings settings = run(c.name);
+    const std::optional<rt::Error> error = engine_test::errorOf([&] { settings.run(); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), rt::ErrorKind::File) << error->message();
+    EXPECT_NE(error->message().find("\"" + (folder / c.file) + "\""), std::string::npos)
+        << error->message();
+    EXPECT_NE(error->message().find(c.reason), std::string::npos) << error->message();
+    ASSERT_FALSE(error->frames().empty());
+    EXPECT_EQ(error->frames().back().function, "mivast1_pink2002f");
+    EXPECT_TRUE(engine_test::figure(100).is_null()) << "nothing drawn";
+    EXPECT_TRUE(folder.files("out").empty()) << "nothing written";
+  }
+}
+
+TEST_F(RunUserFilesTest, ARateBelowTwiceACentreFrequencyWarnsAndTheRunGoesOn) {
+  writeSound(folder / "slow.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 2000, 1000);
+  RunSettings settings = run("slow.wav");
+  settings.fo = {500, 1500};  // 2000 < 2 x 1500
+  settings.run();
+  EXPECT_EQ(dialogs(),
+            std::vector<std::string>{"One or both resonances is above Fs/2 of user wave file!"});
+  const nlohmann::json dialog = engine_test::model()["dialogs"][0];
+  EXPECT_EQ(dialog["title"], "Bad Input");
+  EXPECT_EQ(dialog["mode"], "modal");
+  // 1000 frames at 2000 Hz become ceil(1000 x 4096 / 2000) = 2048 samples.
+  engine_test::expectCompleteWave(folder.path() / "out" / "res1_and_2_out.wav", 4096,
+                                  engine_test::runFileFrames(2048, 4096));
+}
+
+TEST_F(RunUserFilesTest, AShortFileWithHighVerbosityEndsAtTheSpectrogramsWithItsFilesComplete) {
+  writeSound(folder / "short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 4096, 300);
+  const RunSettings settings = run("short.wav", "High");
+  const std::optional<rt::Error> error = engine_test::errorOf([&] { settings.run(); });
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->message().find("fewer than one segment"), std::string::npos) << error->message();
+  const rt::ErrorFrame* at = engine_test::frameOf(*error, "spectroplot");
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(at->line, 20);
+  for (const std::string& file : engine_test::kRunFiles) {
+    engine_test::expectCompleteWave(folder.path() / "out" / file, 4096,
+                                    engine_test::runFileFrames(300, 4096));
+  }
+}
+
+}  // namespace
