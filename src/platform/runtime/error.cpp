@@ -1,5 +1,6 @@
 #include "platform/runtime/error.h"
 
+#include <charconv>
 #include <string>
 
 #include "platform/runtime/frame.h"
@@ -79,11 +80,15 @@ void throwUnknownFunction(std::string_view name) {
 void throwWrongKind(std::string_view what) { throw Error(std::string(what), ErrorKind::WrongKind); }
 
 void throwOutOfMemory(std::string_view what, double bytes) {
-  const double gib = bytes / (1024.0 * 1024.0 * 1024.0);
-  std::string amount = std::to_string(gib);
-  amount = amount.substr(0, amount.find('.') + 2);
-  throw Error("Out of memory: " + std::string(what) + " needs about " + amount +
-                  " GiB, more than this machine has available.",
+  // One decimal, locale-free: GiB from 1 GiB on, MiB below.
+  const bool large = bytes >= 1024.0 * 1024.0 * 1024.0;
+  const double amount = bytes / (large ? 1024.0 * 1024.0 * 1024.0 : 1024.0 * 1024.0);
+  char digits[32];
+  const auto end =
+      std::to_chars(digits, digits + sizeof digits, amount, std::chars_format::fixed, 1);
+  throw Error("Out of memory: " + std::string(what) + " needs about " +
+                  std::string(digits, end.ptr) + (large ? " GiB" : " MiB") +
+                  ", more than this machine has available.",
               ErrorKind::OutOfMemory);
 }
 

@@ -1,10 +1,12 @@
 #include "platform/runtime/memory.h"
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <string>
 
 #include "platform/runtime/error.h"
+#include "platform/runtime/memory_ceiling.h"
 
 namespace rt {
 
@@ -13,9 +15,9 @@ double availableMemoryBytes() {
   std::string key, unit;
   double kib = 0;
   while (meminfo >> key >> kib >> unit) {
-    if (key == "MemAvailable:") return kib * 1024.0;
+    if (key == "MemAvailable:") return std::min(kib * 1024.0, memoryCeiling());
   }
-  return std::numeric_limits<double>::max();
+  return std::min(std::numeric_limits<double>::max(), memoryCeiling());
 }
 
 void requireMemory(double bytes, std::string_view what) {
