@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/runtime/error.h"
+#include "platform/runtime/number_text.h"
 
 namespace rt {
 
@@ -559,10 +560,16 @@ const std::string& NumArray::opaqueType() const {
 }
 
 int64_t toIndex(double value) {
-  if (!std::isfinite(value) || value != std::floor(value) || value < 1 || value > 9.0e15) {
-    throw Error("Index " + std::string(std::isnan(value) ? "NaN" : std::to_string(value)) +
-                    " is not a whole number of at least 1.",
+  // Numbers in the messages go through numberToText ("0", "2.5", "1e+300", "Inf") whatever the
+  // locale: std::to_string would give "0.000000", three hundred digits, or a decimal comma.
+  if (!std::isfinite(value) || value != std::floor(value) || value < 1) {
+    throw Error("Index " + numberToText(value) + " is not a whole number of at least 1.",
                 ErrorKind::Index);
+  }
+  if (value > 9.0e15) {
+    throw Error(
+        "Index " + numberToText(value) + " is out of range: no value has that many elements.",
+        ErrorKind::Index);
   }
   return static_cast<int64_t>(value);
 }

@@ -62,6 +62,32 @@ TEST(NumArrayTest, ReadingOutsideRaisesTheIndexError) {
   EXPECT_EQ(kindOf([&] { NumArray().set(0, 1); }), rt::ErrorKind::Index);
 }
 
+TEST(NumArrayTest, NumbersThatAreNoIndexSayWhatTheyAre) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double value;
+    const char* message;
+  } cases[] = {
+      {0, "Index 0 is not a whole number of at least 1."},
+      {-5, "Index -5 is not a whole number of at least 1."},
+      {2.5, "Index 2.5 is not a whole number of at least 1."},
+      {std::nan(""), "Index NaN is not a whole number of at least 1."},
+      {-inf, "Index -Inf is not a whole number of at least 1."},
+      {inf, "Index Inf is not a whole number of at least 1."},
+      {1e300, "Index 1.0000000000000001e+300 is out of range: no value has that many elements."},
+  };
+  for (const auto& c : cases) {
+    try {
+      rt::toIndex(c.value);
+      ADD_FAILURE() << c.message;
+    } catch (const rt::Error& e) {
+      EXPECT_EQ(e.kind(), rt::ErrorKind::Index);
+      EXPECT_EQ(e.message(), c.message);
+    }
+  }
+  EXPECT_EQ(rt::toIndex(9.0e15), int64_t{9000000000000000});
+}
+
 TEST(NumArrayTest, RowsOfAMatrix) {
   NumArray m = NumArray::undefined("impresp");
   m.setRow(1, NumArray::row({1, 2, 3}));
