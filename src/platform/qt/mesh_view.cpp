@@ -87,7 +87,7 @@ void MeshView::draw(QCPPainter* painter) {
       }
     }
   }
-  const double pad = metrics.height() * 3.5;
+  const double pad = metrics.height() * 2.5;
   const double scale = std::min((area.width() - 2 * pad) / std::max(maxX - minX, 1e-9),
                                 (area.height() - 2 * pad) / std::max(maxY - minY, 1e-9));
   if (!(scale > 0)) {

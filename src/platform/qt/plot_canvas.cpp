@@ -195,20 +195,10 @@ void setUpAxis(QCPAxis* axis, const gfx::AxisState& state, const QCPRange& range
 
 }  // namespace
 
+// A 2-D axes: an axis rect with a box of four axes, its curves, images and pictures, legend.
 class AxesView {
  public:
-  virtual ~AxesView() = default;
-  virtual void refreshDetail() {}
-  virtual void restoreRanges() {}
-};
-
-namespace {
-
-// A 2-D axes: an axis rect with a box of four axes, its curves, images and pictures, legend.
-class FlatAxesView : public AxesView {
- public:
-  FlatAxesView(QCustomPlot* plot, QCPAxisRect* rect, const Object& axes,
-               const gfx::FigureState& figure)
+  AxesView(QCustomPlot* plot, QCPAxisRect* rect, const Object& axes, const gfx::FigureState& figure)
       : plot_(plot), rect_(rect), handle_(axes.handle) {
     const auto& state = axes.as<AxesState>();
     QCPAxis* x = rect->axis(QCPAxis::atBottom);
@@ -239,12 +229,15 @@ class FlatAxesView : public AxesView {
       const Object* object = gfx::findObject(child);
       if (object == nullptr) continue;
       if (object->kind == ObjectKind::Line) {
-        if (auto* drawn = addCurve(*object, state)) curves.push_back(drawn);
+        curves.push_back(addCurve(*object, state));  // nullptr for an empty curve
       } else if (object->kind == ObjectKind::Image) {
         addImage(*object, figure);
       }
     }
-    if (!state.legend.empty() && !curves.empty()) addLegend(state, curves);
+    if (!state.legend.empty() &&
+        std::any_of(curves.begin(), curves.end(), [](auto* c) { return c != nullptr; })) {
+      addLegend(state, curves);
+    }
 
     if (figure.zoom) {
       rect->setRangeZoom(Qt::Horizontal | Qt::Vertical);
@@ -254,7 +247,8 @@ class FlatAxesView : public AxesView {
     }
   }
 
-  void refreshDetail() override {
+  // The reduced curves and image cells for the axis rect's size and ranges now.
+  void refreshDetail() {
     QCPAxis* x = rect_->axis(QCPAxis::atBottom);
     QCPAxis* y = rect_->axis(QCPAxis::atLeft);
     const ShownAxis shownX{x->range().lower, x->range().upper,
@@ -289,7 +283,8 @@ class FlatAxesView : public AxesView {
     }
   }
 
-  void restoreRanges() override {
+  // Back to the ranges the model gives (after the user zoomed).
+  void restoreRanges() {
     rect_->axis(QCPAxis::atBottom)->setRange(xRange_);
     rect_->axis(QCPAxis::atLeft)->setRange(yRange_);
   }
@@ -418,7 +413,9 @@ class FlatAxesView : public AxesView {
     legend->setBrush(QBrush(QColor(255, 255, 255, 235)));
     legend->setIconSize(24, 10);
     legend->setRowSpacing(0);
+    // Texts pair with curves in drawing order; an empty curve keeps its text unshown.
     for (size_t i = 0; i < curves.size() && i < state.legend.size(); ++i) {
+      if (curves[i] == nullptr) continue;
       curves[i]->setName(QString::fromStdString(state.legend[i]));
       legend->addItem(new QCPPlottableLegendItem(legend, curves[i]));
     }
@@ -431,8 +428,6 @@ class FlatAxesView : public AxesView {
   std::vector<Curve> curves_;
   std::vector<Image> images_;
 };
-
-}  // namespace
 
 PlotCanvas::PlotCanvas(QWidget* parent) : QCustomPlot(parent) {
   setAutoAddPlottableToLegend(false);
@@ -451,6 +446,7 @@ PlotCanvas::~PlotCanvas() = default;
 void PlotCanvas::rebuild(const Object& window, QSize windowSize) {
   const auto& figure = window.as<gfx::FigureState>();
   views_.clear();
+  hasAxes_ = false;
   for (QCPMarginGroup* group : marginGroups_) delete group;
   marginGroups_.clear();
   clearPlottables();
@@ -476,11 +472,11 @@ void PlotCanvas::rebuild(const Object& window, QSize windowSize) {
       cell->addElement(0, 0, title);
     }
     const int bodyRow = cell->rowCount();
+    hasAxes_ = true;
     if (drawnInThreeD(*axes)) {
-      auto* mesh = new MeshView(this, *axes, figure.colourMap);
-      cell->addElement(bodyRow, 0, mesh);
+      // Drawn whole from its decimated copy: nothing to refresh on a resize.
+      cell->addElement(bodyRow, 0, new MeshView(this, *axes, figure.colourMap));
       cell->setRowStretchFactor(bodyRow, 1000);
-      views_.push_back(std::make_unique<AxesView>());
       continue;
     }
     auto* rect = new QCPAxisRect(this, true);
@@ -495,7 +491,7 @@ void PlotCanvas::rebuild(const Object& window, QSize windowSize) {
       }
       rect->setMarginGroup(QCP::msLeft | QCP::msRight, group);
     }
-    views_.push_back(std::make_unique<FlatAxesView>(this, rect, *axes, figure));
+    views_.push_back(std::make_unique<AxesView>(this, rect, *axes, figure));
   }
   replot(rpQueuedReplot);
 }

@@ -28,7 +28,7 @@ class PlotCanvas : public QCustomPlot {
   // Draws the axes of `window` afresh. `windowSize` is the window's size in pixels, for axes
   // placed in pixels.
   void rebuild(const gfx::Object& window, QSize windowSize);
-  bool hasAxes() const { return !views_.empty(); }
+  bool hasAxes() const { return hasAxes_; }
 
  private:
   void refreshDetail();
@@ -36,6 +36,7 @@ class PlotCanvas : public QCustomPlot {
 
   std::vector<std::unique_ptr<AxesView>> views_;
   std::vector<QCPMarginGroup*> marginGroups_;
+  bool hasAxes_ = false;
 };
 
 }  // namespace qtfront

@@ -1,6 +1,9 @@
 // The run's figures replayed on the model (the steps of their tables) and drawn offscreen: the
 // pictures hold what the figures show, and the windows on screen follow the model.
+#include <qcustomplot.h>
+
 #include <QColor>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -202,6 +205,48 @@ TEST_F(Figures, ASpectrogramImageShowsTheJetMapAndSilenceInTheLowestColour) {
   const QImage mesh = render(231, "figure231");
   EXPECT_GT(distinctColours(mesh), 50);
   EXPECT_EQ(shownWindows(), (std::vector<double>{230, 231}));
+}
+
+TEST_F(Figures, ALargeImageReachesThePlotAtScreenResolutionOnly) {
+  // Larger than the model keeps whole (2048 x 2048): drawn from its display copy of the band.
+  const NumArray raw = spectrogramLevels(6000, 2500);
+  drawSpectrogram(raw, 20, 1000);
+  gfx::settleDrawing();
+  const QImage image = render(230, "figure230_large", 640, 480);
+  EXPECT_GT(countPixels(image, [](QColor c) { return near(c, QColor(128, 0, 0), 30); }), 100);
+  QWidget* window = windowOf(230);
+  ASSERT_NE(window, nullptr);
+  auto* plot = window->findChild<QCustomPlot*>();
+  ASSERT_NE(plot, nullptr);
+  auto* map = qobject_cast<QCPColorMap*>(plot->plottable(0));
+  ASSERT_NE(map, nullptr);
+  const QRect area = map->keyAxis()->axisRect()->rect();
+  EXPECT_LE(map->data()->keySize(), area.width());
+  EXPECT_LE(map->data()->valueSize(), area.height());
+  EXPECT_GT(map->data()->keySize(), area.width() / 2);
+}
+
+TEST_F(Figures, ZoomIsInteractiveOnlyWhereTheModelTurnedItOn) {
+  gfx::selectFigure(1);
+  gfx::linePlot(NumArray::row({1, 5, 2, 4}));
+  gfx::selectFigure(2);
+  gfx::linePlot(NumArray::row({1, 5, 2, 4}));
+  gfx::zoomOn();
+  auto* still = windowOf(1)->findChild<QCustomPlot*>();
+  auto* zooming = windowOf(2)->findChild<QCustomPlot*>();
+  ASSERT_NE(still, nullptr);
+  ASSERT_NE(zooming, nullptr);
+  EXPECT_EQ(still->selectionRectMode(), QCP::srmNone);
+  EXPECT_EQ(zooming->selectionRectMode(), QCP::srmZoom);
+
+  // A turn of the wheel over the plot narrows what it shows.
+  QCPAxis* x = zooming->axisRect()->axis(QCPAxis::atBottom);
+  const double before = x->range().size();
+  const QPointF centre = QRectF(zooming->axisRect()->rect()).center();
+  QWheelEvent wheel(centre, zooming->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(zooming, &wheel);
+  EXPECT_LT(x->range().size(), before);
 }
 
 TEST_F(Figures, WindowsOnScreenFollowTheModel) {

@@ -189,6 +189,21 @@ std::string shareFolder() {
   return "../share";
 }
 
+TEST_F(LayoutWindow, WindowsDrawnByAHandlerAppearWhenItPumps) {
+  bool shownDuringHandler = false;
+  duringHandler = [&] {
+    gfx::selectFigure(100);
+    gfx::linePlot(NumArray::row({0.1, -0.2, 0.3}));
+    rt::pump();  // as sound playback does
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      shownDuringHandler = shownDuringHandler ||
+                           (widget->property("handle").toDouble() == 100 && widget->isVisible());
+    }
+  };
+  click(widgetOf<QPushButton>("run1"));
+  EXPECT_TRUE(shownDuringHandler);
+}
+
 TEST_F(LayoutWindow, TheLogoStaysVisibleInItsHiddenAxes) {
   gfx::imagePicture(qtfront::readPicture(shareFolder() + "/olvennlogo2.jpg"));
   gfx::setProperty(logo, "Visible", "off");
