@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,15 @@ QRect placeOf(const gfx::ControlState& state, QSize window) {
                static_cast<int>(std::lround(b[2])), static_cast<int>(std::lround(b[3])));
 }
 
+// The control's font at its size, made smaller (down to 6 points) while its text does not fit
+// its box: a layout made for one system's fonts stays readable with another's.
+QFont fittedFont(QFont font, double points, const std::function<bool(const QFontMetricsF&)>& fits) {
+  for (double size = std::max(points, 1.0);; size -= 0.5) {
+    font.setPointSizeF(size);
+    if (size <= 6 || fits(QFontMetricsF(font))) return font;
+  }
+}
+
 }  // namespace
 
 ControlView::ControlView(const gfx::Object& control, QWidget* parent, ControlUse use)
@@ -85,12 +95,9 @@ ControlView::ControlView(const gfx::Object& control, QWidget* parent, ControlUse
       widget_ = button;
       break;
     }
-    case gfx::ControlStyle::StaticText: {
-      auto* label = new QLabel(parent);
-      label->setWordWrap(true);
-      widget_ = label;
+    case gfx::ControlStyle::StaticText:
+      widget_ = new QLabel(parent);
       break;
-    }
     case gfx::ControlStyle::Frame: {
       auto* frame = new QFrame(parent);
       frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
@@ -141,7 +148,8 @@ void ControlView::update(const gfx::Object& control, QSize windowSize) {
     case gfx::ControlStyle::StaticText: {
       auto* label = static_cast<QLabel*>(widget_.data());
       label->setText(texts.join(QLatin1Char('\n')));
-      label->setAlignment(alignmentOf(state.alignment));
+      // Text starts at the top of its box, the way layouts place labels above their boxes.
+      label->setAlignment((alignmentOf(state.alignment) & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
       break;
     }
     case gfx::ControlStyle::Frame:
@@ -163,11 +171,35 @@ void ControlView::update(const gfx::Object& control, QSize windowSize) {
   widget_->setAutoFillBackground(style_ == gfx::ControlStyle::StaticText ||
                                  style_ == gfx::ControlStyle::Frame ||
                                  style_ == gfx::ControlStyle::CheckBox);
-  QFont font = widget_->font();
-  font.setPointSizeF(std::max(state.fontSize, 1.0));
-  widget_->setFont(font);
+  const QRect place = placeOf(state, windowSize);
+  const QString text = texts.join(QLatin1Char('\n'));
+  const auto fits = [&](const QFontMetricsF& metrics) {
+    switch (style_) {
+      case gfx::ControlStyle::StaticText: {
+        // Wrapped into as many lines as the box has room for.
+        const bool wrap = place.height() >= 2 * metrics.height();
+        static_cast<QLabel*>(widget_.data())->setWordWrap(wrap);
+        const QRectF needed = metrics.boundingRect(QRectF(0, 0, place.width(), 1e6),
+                                                   wrap ? Qt::TextWordWrap : 0, text);
+        return needed.width() <= place.width() && needed.height() <= place.height() + 2;
+      }
+      case gfx::ControlStyle::CheckBox:  // the box itself takes about 24 pixels
+        return metrics.horizontalAdvance(text) + 24 <= place.width() &&
+               metrics.height() <= place.height();
+      case gfx::ControlStyle::PushButton:
+        return metrics.horizontalAdvance(text) + 8 <= place.width() &&
+               metrics.height() + 4 <= place.height();
+      case gfx::ControlStyle::Edit:
+      case gfx::ControlStyle::Popup:
+        return metrics.height() + 6 <= place.height();
+      case gfx::ControlStyle::Frame:
+        break;
+    }
+    return true;
+  };
+  widget_->setFont(fittedFont(widget_->font(), state.fontSize, fits));
   widget_->setEnabled(state.enabled);
-  widget_->setGeometry(placeOf(state, windowSize));
+  widget_->setGeometry(place);
   widget_->setVisible(control.visible);
 }
 

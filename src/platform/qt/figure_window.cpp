@@ -94,6 +94,14 @@ void FigureWindow::syncControls(const gfx::Object& figure) {
     view->update(*control, modelSize_);
     view->widget()->raise();
   }
+  // Frames only group controls: they lie under every other control, above the plot area.
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    const gfx::Object* control = gfx::findObject(it->first);
+    if (control != nullptr && control->as<gfx::ControlState>().style == gfx::ControlStyle::Frame) {
+      it->second->widget()->lower();
+    }
+  }
+  canvas_->lower();
   for (auto it = controls_.begin(); it != controls_.end();) {
     if (std::find(present.begin(), present.end(), it->first) == present.end()) {
       it = controls_.erase(it);

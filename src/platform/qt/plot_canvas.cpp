@@ -8,6 +8,7 @@
 #include "platform/qt/curve_points.h"
 #include "platform/qt/mesh_view.h"
 #include "platform/qt/picture.h"
+#include "platform/qt/picture_item.h"
 #include "platform/qt/qt_colours.h"
 #include "platform/qt/screen_grid.h"
 
@@ -345,21 +346,9 @@ class AxesView {
     QCPAxis* x = rect_->axis(QCPAxis::atBottom);
     QCPAxis* y = rect_->axis(QCPAxis::atLeft);
     if (image.picture) {
-      const QImage* picture = pictureImage(image.pictureValue);
-      if (picture == nullptr) return;
-      auto* item = new QCPItemPixmap(plot_);
-      item->setClipAxisRect(rect_);
-      item->setClipToAxisRect(true);
-      for (QCPItemPosition* corner : {item->topLeft, item->bottomRight}) {
-        corner->setType(QCPItemPosition::ptPlotCoords);
-        corner->setAxes(x, y);
-        corner->setAxisRect(rect_);
+      if (const QImage* picture = pictureImage(image.pictureValue)) {
+        new PictureItem(plot_, rect_, *picture);  // the plot owns its items
       }
-      // Pixel (1, 1) is centred at (1, 1): the picture covers 0.5 to size + 0.5.
-      item->topLeft->setCoords(0.5, 0.5);
-      item->bottomRight->setCoords(picture->width() + 0.5, picture->height() + 0.5);
-      item->setPixmap(QPixmap::fromImage(*picture));
-      item->setScaled(true, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
       return;
     }
     auto* map = new QCPColorMap(x, y);
