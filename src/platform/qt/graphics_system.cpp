@@ -1,10 +1,12 @@
 #include "platform/qt/graphics_system.h"
 
 #include <QApplication>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/graphics/graphics.h"
 #include "platform/qt/front_end.h"
+#include "platform/runtime/error.h"
 #include "platform/runtime/pump.h"
 
 namespace qtfront {
@@ -24,11 +26,28 @@ std::unique_ptr<GraphicsSystem>& running() {
   return system;
 }
 
+// Qt ends the process when it finds no display to open windows on; say so as an error instead.
+void requireDisplay() {
+#if defined(__linux__)
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (!set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    throw rt::Error(
+        "There is no display to open windows on (neither DISPLAY nor WAYLAND_DISPLAY is set; "
+        "QT_QPA_PLATFORM=offscreen runs without one).",
+        rt::ErrorKind::Device);
+  }
+#endif
+}
+
 }  // namespace
 
 void startGraphicsSystem(int argc, char** argv) {
   auto& system = running();
   if (system) return;
+  if (QApplication::instance() == nullptr) requireDisplay();
   system = std::make_unique<GraphicsSystem>();
   for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i) {
     system->words.emplace_back(argv[i]);

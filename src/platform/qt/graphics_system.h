@@ -14,7 +14,8 @@ namespace qtfront {
 // what it is given; the program's words stay whole) and installs the front end: it observes the
 // model, and installs the pump-while-blocking hook (rt::setPumpHook), the key-press wait and
 // the windows of dialogs. Windows the model already holds appear with the next events. A
-// second call does nothing.
+// second call does nothing. Without a display (and no other Qt platform asked for) it raises an
+// rt::Error of kind Device.
 void startGraphicsSystem(int argc, char** argv);
 
 // Runs the event loop until the model holds no window (figures, layout windows, dialogs).
