@@ -1,7 +1,8 @@
 // The Qt front end drawing a run's largest figures offscreen: two curves of 480000 points (10 s
 // at 48000 Hz) in one axes, and a spectrogram image of 24064 x 7500 levels (48000 Hz, band rows
-// 20 to 2000). First show: the window made and drawn from the settled model. Repaint: the plot
-// drawn again, at the same size and at a new size (the reduced data made anew).
+// 20 to 2000). First show: the window made and drawn from the settled model (and, for the
+// image, also from the full data the model still holds). Repaint: the plot drawn again, at the
+// same size and at a new size (the reduced data made anew).
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 
@@ -80,7 +81,7 @@ void drawCurves() {
   gfx::title("Impulse response of Convolution of input and resonances (ALL RES.S)");
 }
 
-void drawImage() {
+void drawImageUnsettled() {
   static const NumArray tt = axis(kCols, 64.0 / 48000);
   static const NumArray ff = axis(kRows, 1.0);
   gfx::selectFigure(250);
@@ -90,6 +91,10 @@ void drawImage() {
   gfx::setProperties(gfx::currentAxes(),
                      {{"YLim", NumArray::row({20, 2000})}, {"XLimMode", NumArray::text("manual")}});
   gfx::title("Spectrogram of output (same res as input and impulse responses)");
+}
+
+void drawImage() {
+  drawImageUnsettled();
   gfx::settleDrawing();  // as the next figure of a run does: the model keeps its display copy
 }
 
@@ -158,6 +163,10 @@ void BM_CurvesFirstShow(benchmark::State& state) { firstShow(state, drawCurves, 
 void BM_CurvesRepaint(benchmark::State& state) { repaint(state, drawCurves, 130, false); }
 void BM_CurvesResizeRepaint(benchmark::State& state) { repaint(state, drawCurves, 130, true); }
 void BM_ImageFirstShow(benchmark::State& state) { firstShow(state, drawImage, 250); }
+// The model still holds the full data: the first show makes its display copy of the band too.
+void BM_ImageFirstShowWithDisplayCopy(benchmark::State& state) {
+  firstShow(state, drawImageUnsettled, 250);
+}
 void BM_ImageRepaint(benchmark::State& state) { repaint(state, drawImage, 250, false); }
 void BM_ImageResizeRepaint(benchmark::State& state) { repaint(state, drawImage, 250, true); }
 
@@ -165,6 +174,7 @@ BENCHMARK(BM_CurvesFirstShow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CurvesRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CurvesResizeRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImageFirstShow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImageFirstShowWithDisplayCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImageRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImageResizeRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
