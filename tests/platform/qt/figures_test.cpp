@@ -1,4 +1,4 @@
-// The run's figures replayed on the model (the steps of their tables) and drawn offscreen: the
+// The run's figures drawn into the model the way the engine draws them, then offscreen: the
 // pictures hold what the figures show, and the windows on screen follow the model.
 #include <qcustomplot.h>
 
