@@ -164,6 +164,26 @@ TEST_F(RunUserFilesTest, ARateBelowTwiceACentreFrequencyWarnsAndTheRunGoesOn) {
                                   engine_test::runFileFrames(2048, 4096));
 }
 
+TEST_F(RunUserFilesTest, FilesAtExtremeRatesCompleteOrEndWithoutTakingTheMachine) {
+  // 1 Hz: the dialog, then 10 frames become 40960 samples.
+  writeSound(folder / "one hertz.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 1, 10);
+  run("one hertz.wav").run();
+  EXPECT_EQ(dialogs(),
+            std::vector<std::string>{"One or both resonances is above Fs/2 of user wave file!"});
+  engine_test::expectCompleteWave(folder.path() / "out" / "input.wav", 4096,
+                                  engine_test::runFileFrames(40960, 4096));
+
+  // The largest rate a WAV file can state: its resampling filter would need hundreds of GiB.
+  writeSound(folder / "fast.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 2147483647, 10);
+  gfx::resetModel();
+  const RunSettings fast = run("fast.wav");
+  const std::optional<rt::Error> error = engine_test::errorOf([&] { fast.run(); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind(), rt::ErrorKind::OutOfMemory) << error->message();
+  EXPECT_EQ(engine_test::frameOf(*error, "mivast1_pink2002f")->line, 133) << "the resampling";
+  EXPECT_TRUE(folder.files("out").empty());
+}
+
 TEST_F(RunUserFilesTest, AShortFileWithHighVerbosityEndsAtTheSpectrogramsWithItsFilesComplete) {
   writeSound(folder / "short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 4096, 300);
   const RunSettings settings = run("short.wav", "High");
