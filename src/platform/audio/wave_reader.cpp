@@ -63,6 +63,8 @@ struct CloseSound {
 };
 
 WaveData read(std::string_view name, std::optional<int64_t> wanted /* none: the whole file */) {
+  // An empty box, rather than a file that is not there.
+  if (name.empty()) fail("Cannot read a WAV file: no file name was given.");
   const path file = waveFilePath(name);
   const std::string quoted = quotedFileName(file);
   if (wanted && *wanted < 0) {

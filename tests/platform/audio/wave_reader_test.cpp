@@ -169,6 +169,9 @@ TEST(WaveReaderTest, RefusesFilesItCannotReadWithASentenceNamingTheFile) {
     const std::string message = fileError([&] { audio::readWave(c.file); });
     EXPECT_NE(message.find("\"" + c.file + "\" " + c.message), std::string::npos) << message;
   }
+  // An empty box for the user's file.
+  EXPECT_EQ(fileError([] { audio::readWave(""); }),
+            "Cannot read a WAV file: no file name was given.");
 }
 
 TEST(WaveReaderTest, AFileCutInItsDataGivesWhatItHoldsAndNoMore) {
