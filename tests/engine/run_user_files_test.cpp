@@ -184,6 +184,35 @@ TEST_F(RunUserFilesTest, FilesAtExtremeRatesCompleteOrEndWithoutTakingTheMachine
   EXPECT_TRUE(folder.files("out").empty());
 }
 
+// A user may replace the stored excerpts with recordings of their own under the same names.
+TEST_F(RunUserFilesTest, StoredExcerptsMissingShortOrReplaced) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::create_directory(folder.path() / "share");
+  std::filesystem::current_path(folder.path() / "share");
+  RunSettings settings = run("unused");
+  settings.source1 = "Drum solo";
+  const std::optional<rt::Error> missing = engine_test::errorOf([&] { settings.run(); });
+  writeSound("drum_solo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 1000);
+  const std::optional<rt::Error> shorter = engine_test::errorOf([&] { settings.run(); });
+  // A mono recording at 48000 Hz in place of the two-channel one at 44100 Hz.
+  writeSound("bass_solo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 48000, 710000);
+  settings.source1 = "Bass solo";
+  const std::optional<rt::Error> replaced = engine_test::errorOf([&] { settings.run(); });
+  std::filesystem::current_path(before);
+
+  ASSERT_TRUE(missing && shorter);
+  EXPECT_EQ(missing->message(),
+            "The file \"drum_solo.wav\" cannot be opened: no such file or directory.");
+  EXPECT_EQ(shorter->message(),
+            "The WAV file \"drum_solo.wav\" has 1000 sample frames, fewer than the 900159 asked "
+            "for.");
+  EXPECT_EQ(engine_test::frameOf(*shorter, "mivast1_pink2002f")->line, 138);
+  ASSERT_FALSE(replaced) << replaced->message();
+  // Rows 294000..710000 at 48000 Hz become ceil(416001 x 4096 / 48000) samples.
+  engine_test::expectCompleteWave(folder.path() / "out" / "input.wav", 4096,
+                                  engine_test::runFileFrames(35499, 4096));
+}
+
 TEST_F(RunUserFilesTest, AShortFileWithHighVerbosityEndsAtTheSpectrogramsWithItsFilesComplete) {
   writeSound(folder / "short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 4096, 300);
   const RunSettings settings = run("short.wav", "High");
