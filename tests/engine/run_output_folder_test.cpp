@@ -3,9 +3,11 @@
 // complete new one.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -126,6 +128,32 @@ TEST_F(RunOutputFolderTest, AReadOnlyFolderKeepsItsFilesAsTheyWere) {
   EXPECT_EQ(error->message(), "Cannot write the WAV file \"" + (folder / "res1out.wav").string() +
                                   "\": permission denied.");
   EXPECT_EQ(contents(folder), before) << "no file replaced, no file left behind";
+}
+
+// A disk that fills up while a file is written: the write fails, the earlier file of that name
+// stays as it was, and no part of the new one is left behind. A limit on the size of files this
+// process writes stands in for the full disk.
+TEST_F(RunOutputFolderTest, AFullDiskKeepsTheFilesOfTheLastRun) {
+  const fs::path folder = scratch.path() / "takes";
+  fs::create_directory(folder);
+  saving(folder).run();
+  const auto before = contents(folder);
+
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a signal
+  rlimit small = saved;
+  small.rlim_cur = 16 * 1024;
+  setrlimit(RLIMIT_FSIZE, &small);
+  gfx::resetModel();
+  const std::optional<rt::Error> error = engine_test::errorOf([&] { saving(folder).run(); });
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind(), rt::ErrorKind::File);
+  EXPECT_NE(error->message().find("res1out.wav"), std::string::npos) << error->message();
+  EXPECT_EQ(contents(folder), before);
 }
 
 TEST_F(RunOutputFolderTest, FolderNamesWithDotsAndBlanksHoldTheFilesUnderTheirOwnNames) {
