@@ -74,9 +74,10 @@ std::variant<WaveLayout, NotWave, DamagedWave> findWaveLayout(std::FILE* file, i
 
   WaveLayout layout;
   layout.bigEndian = magic == "RIFX";
-  bool haveFormat = false;
+  bool haveFormat = false, haveData = false;
   // Chunks follow each other, each an id, a 32-bit size and its content padded to even length.
-  for (int64_t at = 12; at + 8 <= length;) {
+  // The format chunk usually comes first; a data chunk before it is stepped over by its size.
+  for (int64_t at = 12; at + 8 <= length && !(haveFormat && haveData);) {
     const std::string header = readAt(file, at, 8);
     if (header.size() < 8) break;
     const std::string_view id = std::string_view(header).substr(0, 4);
@@ -89,15 +90,16 @@ std::variant<WaveLayout, NotWave, DamagedWave> findWaveLayout(std::FILE* file, i
       layout.format = readAt(file, content, size);
       if (layout.format.size() < size) return DamagedWave{"its format chunk is cut short"};
       haveFormat = true;
-    } else if (id == "data") {
-      if (!haveFormat) return DamagedWave{"its data chunk comes before any format chunk"};
+    } else if (id == "data" && !haveData) {
       layout.dataOffset = content;
       layout.dataBytes = std::min<int64_t>(size, length - content);
-      return layout;
+      haveData = true;
     }
     at = content + size + (size & 1);
   }
-  return DamagedWave{haveFormat ? "there is no data chunk" : "there is no format chunk"};
+  if (!haveFormat) return DamagedWave{"there is no format chunk"};
+  if (!haveData) return DamagedWave{"there is no data chunk"};
+  return layout;
 }
 
 CanonicalWave::CanonicalWave(std::FILE* file, const WaveLayout& layout)

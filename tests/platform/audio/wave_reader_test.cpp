@@ -227,6 +227,11 @@ TEST(WaveReaderTest, MetadataChunksAnywhereLeaveTheSamplesAsTheyAre) {
               codes[i] / 32768.0);
   }
 
+  // A data chunk before the format chunk.
+  std::ofstream(folder / "data first.wav", std::ios::binary)
+      << riffWave(chunk("data", data) + chunk("fmt ", format));
+  EXPECT_EQ(audio::readWave(folder / "data first.wav").samples.realData(), wave.samples.realData());
+
   // Big-endian RIFX data reads the same.
   const std::vector<int64_t> bigCodes = someCodes(16, 100);
   writeCodes(folder / "rifx.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG, 1, 8000, 16,
@@ -274,8 +279,7 @@ TEST(WaveReaderTest, ChunksOutOfPlaceAreRefusedNamingTheFile) {
     std::string bytes;
     std::string message;
   } cases[] = {
-      {riffWave(chunk("data", le16(1)) + chunk("fmt ", format)),
-       "its data chunk comes before any format chunk."},
+      {riffWave(chunk("data", le16(1)) + "fmt " + le32(16)), "its format chunk is cut short."},
       {riffWave(chunk("fmt ", format.substr(0, 14)) + chunk("data", le16(1))),
        "its format chunk has 14 bytes."},
       {riffWave(chunk("JUNK", "x")), "there is no format chunk."},
