@@ -16,6 +16,7 @@
 #include "platform/runtime/file_names.h"
 #include "platform/runtime/function_table.h"
 #include "platform/runtime/number_text.h"
+#include "platform/signal/analytic.h"
 #include "platform/signal/resample.h"
 
 namespace panel::platform {
@@ -109,14 +110,6 @@ const rt::Declaration closeWindow{
       gfx::closeWindow(handle(c.input(0)));
     }};
 
-const rt::Declaration holdCurves{
-    "holdCurves", "graphics", 1, 0, 0, {"state"}, {}, [](Invocation& c) {
-      const std::string state = text(c.input(0), "The curve hold");
-      if (state != "on" && state != "off")
-        rt::throwWrongKind("The curve hold is \"on\" or \"off\".");
-      gfx::holdCurves(state == "on");
-    }};
-
 // (y), (y, spec), (x, y) or (x, y, spec).
 const rt::Declaration linePlot{
     "linePlot", "graphics", 3, 1, 0, {"x", "y", "spec"}, {"line"}, [](Invocation& c) {
@@ -203,6 +196,15 @@ const rt::Declaration resampleRational{
     "resampleRational", "signal", 3, 1, 0, {"x", "p", "q"}, {"y"}, [](Invocation& c) {
       c.results[0] = dsp::resampleRational(c.input(0).require(), wholeNumber(c.input(1), "p"),
                                            wholeNumber(c.input(2), "q"));
+    }};
+
+// The analytic signal of a real row or column (its shape kept).
+const rt::Declaration analyticSignal{
+    "analyticSignal", "signal", 1, 1, 0, {"x"}, {"analytic"}, [](Invocation& c) {
+      const NumArray& x = c.input(0).require();
+      if (!x.isReal()) rt::throwWrongKind("The analytic signal needs real samples.");
+      std::vector<rt::Complex> y = dsp::analyticSignal(x.real());
+      c.results[0] = NumArray::complexMatrix(x.rows(), x.cols(), std::move(y));
     }};
 
 // --- Names, numbers as text, the host -----------------------------------------------------------

@@ -12,10 +12,9 @@ namespace panel::platform {
 extern const rt::Declaration windowFramework, handlesRecord, buildHandles, openLayout;
 // Pictures, dialogs, the key-press wait, figures and properties.
 extern const rt::Declaration readPicture, helpDialog, errorDialog, waitForKeyPress, selectFigure,
-    closeWindow, holdCurves, linePlot, title, xLabel, yLabel, legend, setAxisLimits, getProperty,
-    setProperty;
-// Sound and files, the resampler.
-extern const rt::Declaration readWave, writeWave, playSound, resampleRational;
+    closeWindow, linePlot, title, xLabel, yLabel, legend, setAxisLimits, getProperty, setProperty;
+// Sound and files, the resampler, the analytic signal.
+extern const rt::Declaration readWave, writeWave, playSound, resampleRational, analyticSignal;
 // Names, numbers as text, the host.
 extern const rt::Declaration isValidFieldName, isProgramFunction, textToNumber, numberToText,
     currentFolder, isWindowsHost;

@@ -10,6 +10,16 @@
 #include "platform/framework/dispatch.h"
 #include "platform/framework/picture_reader.h"
 #include "platform/runtime/function_table.h"
+#include "utilities/climits1.h"
+#include "utilities/conv_ola2.h"
+#include "utilities/dbadd.h"
+#include "utilities/etc.h"
+#include "utilities/fastconv.h"
+#include "utilities/fft22.h"
+#include "utilities/fftplot.h"
+#include "utilities/pink.h"
+#include "utilities/spectrogram.h"
+#include "utilities/truphase.h"
 
 namespace panel {
 namespace {
@@ -35,12 +45,12 @@ const std::array<rt::FunctionRow, 43>& functionRows() {
       row(p::buildHandles),                    //  5
       row(p::openLayout),                      //  6
       pending("biquad_res2f", 14, 5),          //  7
-      pending("dbadd", 2, 1),                  //  8
-      pending("etc", 1, 1),                    //  9
-      pending("fastconv", 2, 1),               // 10
-      pending("fftplot", 4, 0),                // 11
+      row(utilities::dbaddDeclaration),        //  8
+      row(utilities::etcDeclaration),          //  9
+      row(utilities::fastconvDeclaration),     // 10
+      row(utilities::fftplotDeclaration),      // 11
       row(p::helpDialog),                      // 12
-      pending("pink", 2, 1),                   // 13
+      row(utilities::pinkDeclaration),         // 13
       row(p::resampleRational),                // 14
       pending("spectroplot", 8, 0),            // 15
       row(p::linePlot),                        // 16
@@ -50,18 +60,18 @@ const std::array<rt::FunctionRow, 43>& functionRows() {
       row(p::xLabel),                          // 20
       row(p::isValidFieldName),                // 21
       row(p::closeWindow),                     // 22
-      pending("conv_ola2", 3, 1),              // 23
-      pending("fft22", 3, 1),                  // 24
-      pending("truphase", 1, 1),               // 25
+      row(utilities::conv_ola2Declaration),    // 23
+      row(utilities::fft22Declaration),        // 24
+      row(utilities::truphaseDeclaration),     // 25
       row(p::playSound),                       // 26
-      row(p::holdCurves),                      // 27
+      row(p::analyticSignal),                  // 27
       row(p::errorDialog),                     // 28
       row(p::waitForKeyPress),                 // 29
       row(p::selectFigure),                    // 30
-      pending("climits1", 2, 1),               // 31
+      row(utilities::climits1Declaration),     // 31
       row(p::legend),                          // 32
       row(p::setAxisLimits),                   // 33
-      pending("spectrogram", 4, 2),            // 34
+      row(utilities::spectrogramDeclaration),  // 34
       row(p::yLabel),                          // 35
       row(p::isProgramFunction),               // 36
       row(p::getProperty),                     // 37

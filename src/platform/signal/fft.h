@@ -1,0 +1,54 @@
+// Discrete Fourier transforms of any length.
+//
+// Conventions: the forward transform is unnormalised, X[k] = sum_n x[n] e^(-2 pi i k n / N); the
+// inverse is scaled by 1/N. The whole-transform functions take their input zero-extended or cut to
+// the given length. Plans are made once per shape and reused for the life of the process
+// (planning is guarded by a lock; running a plan is safe from any thread).
+//
+// The in-place kernels below run a cached plan on a caller's buffer without allocating and
+// without scaling; loops that transform many blocks of one length use them.
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace dsp {
+
+using Complex = std::complex<double>;
+
+// The full n-point spectrum of x.
+std::vector<Complex> fft(std::span<const double> x, int64_t n);
+std::vector<Complex> fft(std::span<const Complex> x, int64_t n);
+// The n-point inverse transform, scaled by 1/n.
+std::vector<Complex> inverseFft(std::span<const Complex> spectrum, int64_t n);
+
+// Bins 0 to n/2 (n/2 + 1 values) of the spectrum of real x; the others are their conjugates.
+std::vector<Complex> realFft(std::span<const double> x, int64_t n);
+// The n real samples whose spectrum has bins 0 to n/2 equal to `half` (its conjugate-symmetric
+// extension), scaled by 1/n. `half` holds n/2 + 1 values (fewer are zero-extended).
+std::vector<double> inverseRealFft(std::span<const Complex> half, int64_t n);
+
+// The number of complex values an in-place real transform of n points needs: n/2 + 1.
+constexpr int64_t halfSpectrumSize(int64_t n) { return n / 2 + 1; }
+// A complex buffer seen as the doubles it holds (2 per complex value).
+inline std::span<double> asReal(std::span<Complex> data) {
+  return {reinterpret_cast<double*>(data.data()), data.size() * 2};
+}
+
+// Real forward transform in place: on entry the first n doubles of `data` hold the samples; on
+// return `data` holds bins 0 to n/2. data.size() must be halfSpectrumSize(n).
+void realForwardInPlace(std::span<Complex> data, int64_t n);
+// Inverse of the above, unscaled (n times the samples). `data` is overwritten.
+void realInverseUnscaledInPlace(std::span<Complex> data, int64_t n);
+// `howmany` forward transforms of n points, one after another: element j of sequence r is
+// data[r * n + j]. data.size() must be n * howmany.
+void complexForwardInPlace(std::span<Complex> data, int64_t n, int64_t howmany = 1);
+// The inverse of one n-point sequence, unscaled.
+void complexInverseUnscaledInPlace(std::span<Complex> data, int64_t n);
+
+// Smallest power of two not below n (1 for n <= 1).
+int64_t nextPowerOfTwo(int64_t n);
+
+}  // namespace dsp

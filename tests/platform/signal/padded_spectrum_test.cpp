@@ -1,0 +1,43 @@
+#include "platform/signal/padded_spectrum.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Powers of bins 1 to N/2 of the full N-point transform of the windowed frame followed by zeros.
+std::vector<double> viaFullTransform(const std::vector<double>& window,
+                                     const std::vector<double>& frame, int64_t factor) {
+  const auto s = static_cast<int64_t>(frame.size());
+  std::vector<double> padded(static_cast<size_t>(s));
+  for (int64_t j = 0; j < s; ++j) padded[j] = window[j] * frame[j];
+  const auto spectrum = dsp::fft(padded, s * factor);
+  std::vector<double> power(static_cast<size_t>(s * factor / 2));
+  for (size_t i = 0; i < power.size(); ++i) power[i] = std::norm(spectrum[i + 1]);
+  return power;
+}
+
+TEST(PaddedFrameSpectrumTest, EqualsTheFullTransformForOddAndEvenFactors) {
+  struct Case {
+    int64_t size, factor;
+  } cases[] = {{8, 1}, {8, 2}, {8, 3}, {16, 4}, {16, 5}, {32, 47}, {64, 94}, {6, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " x " << c.factor);
+    std::vector<double> window(static_cast<size_t>(c.size)), frame(window.size());
+    for (int64_t j = 0; j < c.size; ++j) {
+      window[j] = 0.54 - 0.46 * std::cos(6.283185307179586 * (j + 1) / (c.size + 1.0));
+      frame[j] = std::sin(1.7 * j) + 0.3 * std::cos(0.2 * j * j);
+    }
+    dsp::PaddedFrameSpectrum spectrum(window, c.factor);
+    ASSERT_EQ(spectrum.binCount(), c.size * c.factor / 2);
+    std::vector<double> got(static_cast<size_t>(spectrum.binCount()));
+    spectrum.powers(frame, got);
+    const auto want = viaFullTransform(window, frame, c.factor);
+    double peak = 0;
+    for (double p : want) peak = std::max(peak, p);
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], want[i], 1e-12 * peak) << i;
+  }
+}
+
+}  // namespace
