@@ -5,6 +5,9 @@
 
 #include <array>
 
+#include "engine/biquad_res2f.h"
+#include "engine/mivast1_pink2002f.h"
+#include "engine/spectroplot.h"
 #include "panel/platform_entries.h"
 #include "panel/tavrin2.h"
 #include "platform/framework/dispatch.h"
@@ -30,56 +33,51 @@ rt::FunctionRow row(const rt::Declaration& d, const rt::LocalTable* locals = nul
   return {d.name, &d, d.inputs, d.outputs, locals};
 }
 
-// A program function whose module is not linked into this build yet.
-rt::FunctionRow pending(std::string_view name, int inputs, int outputs) {
-  return {name, nullptr, inputs, outputs, nullptr};
-}
-
 const std::array<rt::FunctionRow, 43>& functionRows() {
   static const std::array<rt::FunctionRow, 43> rows{{
-      row(tavrin2Declaration, &localTable()),  //  0
-      row(p::windowFramework),                 //  1
-      row(p::handlesRecord),                   //  2
-      row(p::readPicture),                     //  3
-      pending("mivast1_pink2002f", 17, 0),     //  4
-      row(p::buildHandles),                    //  5
-      row(p::openLayout),                      //  6
-      pending("biquad_res2f", 14, 5),          //  7
-      row(utilities::dbaddDeclaration),        //  8
-      row(utilities::etcDeclaration),          //  9
-      row(utilities::fastconvDeclaration),     // 10
-      row(utilities::fftplotDeclaration),      // 11
-      row(p::helpDialog),                      // 12
-      row(utilities::pinkDeclaration),         // 13
-      row(p::resampleRational),                // 14
-      pending("spectroplot", 8, 0),            // 15
-      row(p::linePlot),                        // 16
-      row(p::title),                           // 17
-      row(p::readWave),                        // 18
-      row(p::writeWave),                       // 19
-      row(p::xLabel),                          // 20
-      row(p::isValidFieldName),                // 21
-      row(p::closeWindow),                     // 22
-      row(utilities::conv_ola2Declaration),    // 23
-      row(utilities::fft22Declaration),        // 24
-      row(utilities::truphaseDeclaration),     // 25
-      row(p::playSound),                       // 26
-      row(p::analyticSignal),                  // 27
-      row(p::errorDialog),                     // 28
-      row(p::waitForKeyPress),                 // 29
-      row(p::selectFigure),                    // 30
-      row(utilities::climits1Declaration),     // 31
-      row(p::legend),                          // 32
-      row(p::setAxisLimits),                   // 33
-      row(utilities::spectrogramDeclaration),  // 34
-      row(p::yLabel),                          // 35
-      row(p::isProgramFunction),               // 36
-      row(p::getProperty),                     // 37
-      row(p::setProperty),                     // 38
-      row(p::textToNumber),                    // 39
-      row(p::numberToText),                    // 40
-      row(p::currentFolder),                   // 41
-      row(p::isWindowsHost),                   // 42
+      row(tavrin2Declaration, &localTable()),     //  0
+      row(p::windowFramework),                    //  1
+      row(p::handlesRecord),                      //  2
+      row(p::readPicture),                        //  3
+      row(engine::mivast1_pink2002fDeclaration),  //  4
+      row(p::buildHandles),                       //  5
+      row(p::openLayout),                         //  6
+      row(engine::biquad_res2fDeclaration),       //  7
+      row(utilities::dbaddDeclaration),           //  8
+      row(utilities::etcDeclaration),             //  9
+      row(utilities::fastconvDeclaration),        // 10
+      row(utilities::fftplotDeclaration),         // 11
+      row(p::helpDialog),                         // 12
+      row(utilities::pinkDeclaration),            // 13
+      row(p::resampleRational),                   // 14
+      row(engine::spectroplotDeclaration),        // 15
+      row(p::linePlot),                           // 16
+      row(p::title),                              // 17
+      row(p::readWave),                           // 18
+      row(p::writeWave),                          // 19
+      row(p::xLabel),                             // 20
+      row(p::isValidFieldName),                   // 21
+      row(p::closeWindow),                        // 22
+      row(utilities::conv_ola2Declaration),       // 23
+      row(utilities::fft22Declaration),           // 24
+      row(utilities::truphaseDeclaration),        // 25
+      row(p::playSound),                          // 26
+      row(p::analyticSignal),                     // 27
+      row(p::errorDialog),                        // 28
+      row(p::waitForKeyPress),                    // 29
+      row(p::selectFigure),                       // 30
+      row(utilities::climits1Declaration),        // 31
+      row(p::legend),                             // 32
+      row(p::setAxisLimits),                      // 33
+      row(utilities::spectrogramDeclaration),     // 34
+      row(p::yLabel),                             // 35
+      row(p::isProgramFunction),                  // 36
+      row(p::getProperty),                        // 37
+      row(p::setProperty),                        // 38
+      row(p::textToNumber),                       // 39
+      row(p::numberToText),                       // 40
+      row(p::currentFolder),                      // 41
+      row(p::isWindowsHost),                      // 42
   }};
   return rows;
 }

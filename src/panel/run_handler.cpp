@@ -5,13 +5,13 @@
 
 #include <cmath>
 
+#include "engine/mivast1_pink2002f.h"
 #include "panel/control_handlers.h"
 #include "panel/tavrin2.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/array_ops.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/frame.h"
-#include "platform/runtime/function_table.h"
 #include "platform/runtime/number_text.h"
 
 namespace panel {
@@ -29,7 +29,10 @@ void runEngine(const std::vector<NumArray>& settings) {
     replaced(settings);
     return;
   }
-  rt::callFunction("mivast1_pink2002f", 0, settings);
+  engine::mivast1_pink2002f(settings[0], settings[1], settings[2], settings[3], settings[4],
+                            settings[5], settings[6], settings[7], settings[8], settings[9],
+                            settings[10], settings[11], settings[12], settings[13], settings[14],
+                            settings[15], settings[16]);
 }
 
 class RunHandler {

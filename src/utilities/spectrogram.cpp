@@ -100,9 +100,12 @@ class SmoothedPowerColumns {
 
 }  // namespace
 
-rt::NumArray spectrogram(int resultCount, rt::NumArray* raw, const rt::NumArray& wave,
-                         const rt::NumArray& segsize, const rt::NumArray& nlap,
-                         const rt::NumArray& ntrans) {
+namespace {
+
+// Both images, or (withArray false) only the magnitudes, which then come back as the result.
+rt::NumArray images(int resultCount, rt::NumArray* raw, const rt::NumArray& wave,
+                    const rt::NumArray& segsize, const rt::NumArray& nlap,
+                    const rt::NumArray& ntrans, bool withArray) {
   rt::Frame frame("spectrogram", "spectrogram");
   const int given = givenInputCount({&wave, &segsize, &nlap, &ntrans});
   frame.at(19);
@@ -139,12 +142,12 @@ rt::NumArray spectrogram(int resultCount, rt::NumArray* raw, const rt::NumArray&
   const int64_t rows = factor * segment / 2;
   const double imageBytes = static_cast<double>(rows) * static_cast<double>(nsegs) * 8.0;
   rt::requireMemory(imageBytes, "the spectrogram image");
-  rt::NumArray array = rt::NumArray::zeros(rows, nsegs);
-  const bool wantRaw = resultCount > 1;
+  rt::NumArray array = withArray ? rt::NumArray::zeros(rows, nsegs) : rt::NumArray();
+  const bool wantRaw = resultCount > 1 || !withArray;
   rt::NumArray rawImage;
   if (wantRaw) {
     frame.at(44);
-    rt::requireMemory(2 * imageBytes, "the two spectrogram images");
+    rt::requireMemory((withArray ? 2 : 1) * imageBytes, "the spectrogram images");
     rawImage = rt::NumArray::zeros(rows, nsegs);
   }
 
@@ -163,7 +166,7 @@ rt::NumArray spectrogram(int resultCount, rt::NumArray* raw, const rt::NumArray&
     dsp::PaddedFrameSpectrum transform(window, factor);
     SmoothedPowerColumns smoothed(rows);
     std::vector<double> power(static_cast<size_t>(rows));
-    double* image = array.mutableReal().data();
+    double* image = withArray ? array.mutableReal().data() : nullptr;
     double* magnitudes = wantRaw ? rawImage.mutableReal().data() : nullptr;
     for (int64_t k = 0; k < nsegs; ++k) {
       transform.powers(std::span<const double>(emphasised)
@@ -172,9 +175,11 @@ rt::NumArray spectrogram(int resultCount, rt::NumArray* raw, const rt::NumArray&
       if (magnitudes != nullptr) {
         squareRoots(power.data(), magnitudes + k * rows, rows);
       }
+      if (image == nullptr) continue;
       const double columnPeak = smoothed.push(power, image + k * rows);
       peak = columnPeak > peak ? columnPeak : peak;
     }
+    if (!withArray) return rawImage;
 
     // Compression: a fourth-root law with its offset 40 dB below the peak power, scaled so that
     // the peak becomes 255. The law is monotonic, so the compressed peak is the law at the peak.
@@ -186,8 +191,22 @@ rt::NumArray spectrogram(int resultCount, rt::NumArray* raw, const rt::NumArray&
     compress(array.mutableReal().data(), array.numel(), off, 255.0 / compressedPeak);
   }
 
+  if (!withArray) return rawImage;
   if (wantRaw && raw != nullptr) *raw = std::move(rawImage);
   return array;
+}
+
+}  // namespace
+
+rt::NumArray spectrogram(int resultCount, rt::NumArray* raw, const rt::NumArray& wave,
+                         const rt::NumArray& segsize, const rt::NumArray& nlap,
+                         const rt::NumArray& ntrans) {
+  return images(resultCount, raw, wave, segsize, nlap, ntrans, true);
+}
+
+rt::NumArray spectrogramMagnitudes(const rt::NumArray& wave, const rt::NumArray& segsize,
+                                   const rt::NumArray& nlap, const rt::NumArray& ntrans) {
+  return images(2, nullptr, wave, segsize, nlap, ntrans, false);
 }
 
 const rt::Declaration spectrogramDeclaration{

@@ -19,6 +19,12 @@ rt::NumArray spectrogram(int resultCount, rt::NumArray* raw, const rt::NumArray&
                          const rt::NumArray& nlap = rt::absent("nlap"),
                          const rt::NumArray& ntrans = rt::absent("ntrans"));
 
+// The second image alone, `raw`, computed exactly as spectrogram computes it with two results
+// wanted, for callers that use only the magnitudes: the smoothed image, as large again, is not
+// made.
+rt::NumArray spectrogramMagnitudes(const rt::NumArray& wave, const rt::NumArray& segsize,
+                                   const rt::NumArray& nlap, const rt::NumArray& ntrans);
+
 extern const rt::Declaration spectrogramDeclaration;
 
 }  // namespace utilities

@@ -27,7 +27,7 @@ std::vector<double> levelSpectrumDb(const rt::NumArray& signal, int64_t n) {
   // A real signal's upper bins mirror the lower ones.
   const std::vector<dsp::Complex> half = dsp::realFft(signal.real(), n);
   for (int64_t k = 0; k < static_cast<int64_t>(half.size()); ++k) {
-    levels[k] = 20.0 * std::log10(std::abs(half[k]));
+    levels[k] = 10.0 * std::log10(std::norm(half[k]));  // 20 log10 |X|, without the square root
   }
   for (int64_t k = static_cast<int64_t>(half.size()); k < n; ++k) levels[k] = levels[n - k];
   return levels;

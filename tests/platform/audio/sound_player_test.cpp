@@ -12,12 +12,12 @@
 
 #include "platform/runtime/error.h"
 #include "platform/runtime/pump.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
-using audio_test::ScratchFolder;
 using rt::NumArray;
+using test_support::ScratchFolder;
 
 // Points ALSA at a configuration of our own for one test, so that the result does not depend on
 // the machine's sound cards.

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/runtime/error.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
-using audio_test::ScratchFolder;
+using test_support::ScratchFolder;
 
 // Writes integer samples with the library itself, so that the reader is checked against files it
 // did not make. `codes` are b-bit sample codes, interleaved by frame.

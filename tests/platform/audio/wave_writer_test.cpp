@@ -18,12 +18,12 @@
 #include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/num_array.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
-using audio_test::ScratchFolder;
 using rt::NumArray;
+using test_support::ScratchFolder;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();

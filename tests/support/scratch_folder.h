@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-namespace audio_test {
+namespace test_support {
 
 class ScratchFolder {
  public:
   ScratchFolder() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     path_ = std::filesystem::temp_directory_path() /
-            ("tavrin-audio-" + std::string(test->name()) + "-" + std::to_string(getpid()));
+            ("tavrin-test-" + std::string(test->name()) + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -42,4 +42,4 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace audio_test
+}  // namespace test_support

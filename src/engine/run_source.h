@@ -1,0 +1,22 @@
+// The source signal of a run, built for one of the six source labels: four tapered pink-noise
+// bursts with silent gaps, the user's WAV file, or one of the stored excerpts, each as one row
+// at the run's rate.
+#pragma once
+
+#include "platform/runtime/frame.h"
+#include "platform/runtime/num_array.h"
+
+namespace engine {
+
+struct Source {
+  // Undefined when the label matches none of the six: the run then fails where it first reads it.
+  rt::NumArray sig = rt::NumArray::undefined("sig");
+  // The taper of one pink burst (pink source only); the input figure draws it.
+  rt::NumArray window = rt::NumArray::undefined("window");
+};
+
+Source buildSource(rt::Frame& frame, const rt::NumArray& source1, const rt::NumArray& Fs,
+                   const rt::NumArray& fo, const rt::NumArray& lenburst,
+                   const rt::NumArray& user_input);
+
+}  // namespace engine

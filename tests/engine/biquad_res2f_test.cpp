@@ -1,0 +1,267 @@
+#include "engine/biquad_res2f.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/reference_model.h"
+#include "platform/audio/sound_player.h"
+#include "platform/graphics/describe.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/console.h"
+#include "platform/runtime/error.h"
+#include "platform/runtime/function_table.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+using rt::NumArray;
+
+struct ModelCall {
+  double fo = 150, Q = 4, peakDip = 8, Fs = 1024, thresh = -10;
+  std::vector<double> sig;
+  double garbage = std::round(Fs / 20);
+  double play = 0, fig = 0, gain1 = 1, savfiles = 0, p = 1;
+  std::string path = ".";
+
+  std::vector<NumArray> run() const {
+    return rt::callFunction(
+        "biquad_res2f", 5,
+        {NumArray::scalar(Fs + 1), NumArray::scalar(fo), NumArray::scalar(Q),
+         NumArray::scalar(peakDip), NumArray::scalar(Fs), NumArray::scalar(thresh),
+         NumArray::row(sig), NumArray::scalar(garbage), NumArray::scalar(play),
+         NumArray::scalar(fig), NumArray::scalar(gain1), NumArray::scalar(savfiles),
+         NumArray::scalar(p), NumArray::text(path)});
+  }
+};
+
+// A short deterministic source: two tones and a click.
+std::vector<double> testSignal(size_t n) {
+  std::vector<double> x(n);
+  for (size_t i = 0; i < n; ++i) {
+    x[i] = 0.2 * std::sin(0.3 * i) + 0.1 * std::sin(1.7 * i + 0.5) + (i == 40 ? 0.3 : 0.0);
+  }
+  return x;
+}
+
+std::vector<double> readMono(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  EXPECT_NE(file, nullptr) << path;
+  if (file == nullptr) return {};
+  std::vector<double> samples(static_cast<size_t>(info.frames));
+  sf_read_double(file, samples.data(), info.frames);
+  sf_close(file);
+  return samples;
+}
+
+void expectNear(const std::vector<double>& got, const std::vector<double>& want, double tolerance) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    ASSERT_NEAR(got[i], want[i], tolerance) << "at sample " << i;
+  }
+}
+
+class BiquadTest : public ::testing::Test {
+ protected:
+  void SetUp() override { gfx::resetModel(); }
+  rt::ConsoleCapture console;
+};
+
+TEST_F(BiquadTest, ZeroLevelGivesAUnitResponseAndAnImpulse) {
+  ModelCall call;
+  call.peakDip = 0;
+  call.sig = testSignal(100);
+  const auto results = call.run();
+  for (double level : results[1].realData()) ASSERT_EQ(level, 0.0);
+  const std::vector<double> impresp = results[2].realData();
+  ASSERT_EQ(impresp.size(), 973u);
+  EXPECT_NEAR(impresp[0], 1.0, 1e-12);
+  for (size_t i = 1; i < impresp.size(); ++i) ASSERT_NEAR(impresp[i], 0.0, 1e-12);
+}
+
+TEST_F(BiquadTest, LevelResponseOnTheOneHertzGrid) {
+  struct Case {
+    double fo, Q, peakDip, Fs;
+    size_t impulseLength;
+  } cases[] = {{500, 5, 10, 4096, 3891},
+               {1000, 0.8, -12, 4096, 3891},
+               {100, 20, 6, 1024, 973},
+               {2048, 3, 4, 4096, 3891}};
+  for (const Case& c : cases) {
+    ModelCall call;
+    call.fo = c.fo;
+    call.Q = c.Q;
+    call.peakDip = c.peakDip;
+    call.Fs = c.Fs;
+    call.garbage = std::round(c.Fs / 20);
+    call.sig = testSignal(300);
+    const auto results = call.run();
+    const NumArray& freqrespp = results[1];
+    const auto Fs = static_cast<int64_t>(c.Fs);
+    ASSERT_EQ(freqrespp.numel(), Fs + 1);
+    EXPECT_NEAR(freqrespp.at(static_cast<int64_t>(c.fo) + 1), c.peakDip, 1e-9) << c.fo;
+    EXPECT_NEAR(freqrespp.at(1), 0.0, 1e-12);
+    EXPECT_EQ(freqrespp.at(Fs / 2 + 1), freqrespp.at(Fs / 2 + 2));
+    EXPECT_EQ(results[2].numel(), static_cast<int64_t>(c.impulseLength));
+    EXPECT_EQ(results[0].numel(), Fs);
+    EXPECT_EQ(results[3].numel(), 300 + static_cast<int64_t>(c.impulseLength) - 1);
+    EXPECT_EQ(results[4].numel(), Fs);
+  }
+}
+
+TEST_F(BiquadTest, OutputMatchesAnIndependentComputation) {
+  ModelCall call;
+  call.sig = testSignal(600);
+  const auto results = call.run();
+  const engine_test::ReferencePass want =
+      engine_test::referencePass(call.fo, call.Q, call.peakDip, 1024, call.thresh, call.sig, 51);
+  expectNear(results[2].realData(), want.impresp, 1e-10);
+  expectNear(results[3].realData(), want.outtotal, 1e-9);
+
+  // The spectra: element i holds i Hz of the first Fs samples, the last repeats the one before.
+  const std::vector<double> sigfreq = results[0].realData();
+  EXPECT_NEAR(sigfreq[99], 20 * std::log10(engine_test::binMagnitude(want.sigExtended, 1024, 100)),
+              1e-9);
+  EXPECT_EQ(sigfreq[1023], sigfreq[1022]);
+}
+
+TEST_F(BiquadTest, PlaysResultAndSourceInTurnAndWritesWhatItPlayed) {
+  test_support::ScratchFolder folder;
+  ModelCall call;
+  call.sig = testSignal(500);
+  call.play = 1;
+  call.gain1 = 1;
+  call.savfiles = 1;
+  call.p = 2;
+  call.path = folder.path().string();
+  audio::SoundCapture sound;
+  const auto results = call.run();
+
+  const std::vector<double> outtotal = results[3].realData();
+  const size_t N = outtotal.size();
+  std::vector<double> source = call.sig;
+  source.resize(N, 0.0);
+  ASSERT_EQ(sound.sounds().size(), 1u);
+  const audio::CapturedSound& played = sound.sounds()[0];
+  EXPECT_EQ(played.rate, 1024);
+  ASSERT_EQ(played.samples.size(), 4 * N + 2 * 1024);
+  // outtotal, 0.5 s of silence, source, silence, twice; all at 0.4 times the gain.
+  for (size_t i = 0; i < N; ++i) {
+    for (size_t turn = 0; turn < 2; ++turn) {
+      const size_t at = turn * (2 * N + 1024);
+      ASSERT_DOUBLE_EQ(played.samples[at + i], 0.4 * outtotal[i]);
+      ASSERT_DOUBLE_EQ(played.samples[at + N + 512 + i], 0.4 * source[i]);
+    }
+  }
+  for (size_t i = 0; i < 512; ++i) ASSERT_EQ(played.samples[N + i], 0.0);
+
+  // The files are written after the playback, so they hold the played scaling.
+  const double step = 1.0 / 32768;
+  std::vector<double> scaled(N), scaledSource(N);
+  for (size_t i = 0; i < N; ++i) {
+    scaled[i] = 0.4 * outtotal[i];
+    scaledSource[i] = 0.4 * source[i];
+  }
+  expectNear(readMono(folder / "res2out.wav"), scaled, step);
+  expectNear(readMono(folder / "input.wav"), scaledSource, step);
+}
+
+TEST_F(BiquadTest, GainOfTwoAndAHalfPlaysAtFullScaleAndFilesAreUnscaledWithoutPlaying) {
+  test_support::ScratchFolder folder;
+  ModelCall call;
+  call.sig = testSignal(300);
+  call.play = 1;
+  call.gain1 = 2.5;
+  audio::SoundCapture sound;
+  const std::vector<double> outtotal = call.run()[3].realData();
+  ASSERT_EQ(sound.sounds().size(), 1u);
+  for (size_t i = 0; i < outtotal.size(); ++i) {
+    ASSERT_DOUBLE_EQ(sound.sounds()[0].samples[i], outtotal[i]);
+  }
+
+  call.play = 0;
+  call.savfiles = 1;
+  call.path = folder.path().string();
+  call.run();
+  EXPECT_EQ(sound.sounds().size(), 1u);
+  expectNear(readMono(folder / "res1out.wav"), outtotal, 1.0 / 32768);
+}
+
+TEST_F(BiquadTest, QAtOrBelowOneHalfFailsAtTheResonanceBinBeforeAnySoundOrFile) {
+  for (double Q : {0.5, 0.3}) {
+    test_support::ScratchFolder folder;
+    ModelCall call;
+    call.Q = Q;
+    call.sig = testSignal(200);
+    call.play = 1;
+    call.savfiles = 1;
+    call.path = folder.path().string();
+    audio::SoundCapture sound;
+    try {
+      call.run();
+      FAIL() << "Q " << Q << " must fail";
+    } catch (const rt::Error& e) {
+      EXPECT_EQ(e.kind(), rt::ErrorKind::Index);
+      ASSERT_FALSE(e.frames().empty());
+      EXPECT_EQ(e.frames().front().function, "biquad_res2f");
+      EXPECT_EQ(e.frames().front().line, 95);
+    }
+    EXPECT_TRUE(sound.sounds().empty());
+    EXPECT_TRUE(folder.files().empty());
+  }
+}
+
+TEST_F(BiquadTest, EchoesKWoWnThenTheNoticesOfLongInputs) {
+  ModelCall call;
+  call.peakDip = 20 * std::log10(2.0);  // k = 1
+  call.fo = 100;
+  call.Q = 1 / std::sqrt(2.0);  // zeta^2 = 1/2
+  call.sig = testSignal(2000);  // longer than Fs: each of the four spectra gives the notice
+  call.run();
+  const std::string notice = "ans = 'Fs < size of input vector.  OK?'\n";
+  EXPECT_EQ(console.text(),
+            "k = 1\nWo = 628.3185\nWn = 444.2883\n" + notice + notice + notice + notice);
+
+  console.clear();
+  call.sig = testSignal(10);  // N = 10 + 973 - 1 is below Fs: no notice
+  call.run();
+  EXPECT_EQ(console.text().find("ans"), std::string::npos);
+}
+
+TEST_F(BiquadTest, DiagnosticFiguresChangeNoResult) {
+  ModelCall call;
+  call.sig = testSignal(400);
+  const auto plain = call.run();
+  EXPECT_TRUE(gfx::selectionLog().empty());
+  call.fig = 1;
+  const auto drawn = call.run();
+  for (size_t r = 0; r < 5; ++r) EXPECT_EQ(plain[r].realData(), drawn[r].realData()) << r;
+
+  std::vector<double> figures;
+  for (double f : gfx::selectionLog()) {
+    if (figures.empty() || figures.back() != f) figures.push_back(f);
+  }
+  EXPECT_EQ(figures, (std::vector<double>{1, 3, 4, 5, 6, 8, 9, 10, 11}));
+  call.fig = 2;
+  gfx::clearSelectionLog();
+  call.run();
+  EXPECT_TRUE(gfx::selectionLog().empty());
+}
+
+TEST_F(BiquadTest, CountChecksNameLineSeven) {
+  std::vector<NumArray> fifteen(15, NumArray::scalar(1));
+  try {
+    rt::callFunction("biquad_res2f", 5, fifteen);
+    FAIL();
+  } catch (const rt::Error& e) {
+    EXPECT_STREQ(e.what(),
+                 "Run-time Error: File: biquad_res2f Line: 7 Column: 1 The function "
+                 "\"biquad_res2f\" was called with more than the declared number of inputs (14).");
+  }
+}
+
+}  // namespace
