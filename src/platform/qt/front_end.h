@@ -1,0 +1,74 @@
+// The front end: keeps one window per window of the graphics model (figures, layout windows,
+// dialogs) and draws the model into them; runs the nested event loops of the key-press wait and
+// of the wait for windows; lets windows repaint while the program blocks; ignores input to the
+// main window while one of its handlers runs.
+//
+// The model tells the front end what changed; the front end only notes which windows need
+// drawing and brings them up to date when events are next processed (the event loop, the pump,
+// the waits, a render), so a run that draws twenty figures draws each window once.
+#pragma once
+
+#include <QEventLoop>
+#include <QObject>
+#include <QPointer>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/model.h"
+#include "platform/qt/control_view.h"
+
+namespace qtfront {
+
+class FigureWindow;
+class DialogBox;
+
+class FrontEnd : public QObject {
+  Q_OBJECT
+
+ public:
+  FrontEnd();
+  ~FrontEnd() override;
+  FrontEnd(const FrontEnd&) = delete;
+  FrontEnd& operator=(const FrontEnd&) = delete;
+
+  // Brings every window up to the model now.
+  void sync();
+  // Draws what changed and handles waiting events (the pump-while-blocking hook).
+  void pump();
+  // Returns on a key press in any window, or at once when no window is shown, or when the last
+  // shown window goes.
+  void waitForKeyPress();
+  // Returns when the model holds no window any more.
+  void waitForAllWindowsClosed();
+  bool renderToPng(gfx::Handle window, const std::string& path, int width, int height);
+  std::vector<gfx::Handle> windowsOnScreen() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Pending {
+    bool frame = false, place = false, plot = false, controls = false;
+  };
+
+  void observe(const gfx::Change& change);
+  void scheduleSync();
+  void syncWindow(gfx::Handle handle, const Pending& pending);
+  void closeView(gfx::Handle window);
+  void checkWaits();
+  void controlUsed(gfx::Handle control, const ControlInput& input);
+  void userClosed(gfx::Handle window);
+  bool inLayoutWindow(QObject* object) const;
+
+  int observer_ = 0;
+  std::map<gfx::Handle, QPointer<FigureWindow>> figures_;
+  std::map<gfx::Handle, QPointer<DialogBox>> dialogs_;
+  std::map<gfx::Handle, Pending> pending_;
+  bool syncQueued_ = false, syncing_ = false, pumping_ = false;
+  int handlersRunning_ = 0;
+  QEventLoop* keyWait_ = nullptr;
+  QEventLoop* closeWait_ = nullptr;
+};
+
+}  // namespace qtfront
