@@ -21,6 +21,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/function_table.h"
+#include "platform/signal/fft.h"
 #include "platform/signal/resample.h"
 #include "utilities/conv_ola2.h"
 
@@ -160,5 +161,30 @@ BENCHMARK_CAPTURE(WholeRun, UserFile, std::string("User wave file"))
 BENCHMARK_CAPTURE(WholeRun, DrumSolo, std::string("Drum solo"))
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
+
+// The FFT work alone of the five spectrogram passes of the 10 s user-file run, with the full
+// transform of every segment: 7493 + 705 + 7493 + 14993 + 3743 real transforms of 94 x 512
+// points (segments of 512, 512, 512, 256 and 1024 samples; the impulse responses have 45600).
+// Timed on a sample of them and scaled.
+void SpectrogramPassesFftWork(benchmark::State& state) {
+  constexpr int64_t n = 94 * 512, segments = 7493 + 705 + 7493 + 14993 + 3743, sample = 400;
+  const NumArray wave = noise(n, 1.0);
+  std::vector<dsp::Complex> buffer(static_cast<size_t>(dsp::halfSpectrumSize(n)));
+  dsp::realForwardInPlace(buffer, n);  // plan made before timing
+  double perTransform = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int64_t k = 0; k < sample; ++k) {
+      const std::span<double> samples = dsp::asReal(buffer);
+      std::copy_n(wave.real().begin(), 512, samples.begin());
+      std::fill(samples.begin() + 512, samples.begin() + n, 0.0);
+      dsp::realForwardInPlace(buffer, n);
+      benchmark::DoNotOptimize(buffer.data());
+    }
+    perTransform = seconds(start) / sample;
+  }
+  state.counters["fft_work_of_the_passes_s"] = perTransform * segments;
+}
+BENCHMARK(SpectrogramPassesFftWork)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
