@@ -53,25 +53,6 @@ std::optional<gfx::Handle> openWindowOf(const std::string& file) {
   return std::nullopt;
 }
 
-}  // namespace
-
-gfx::Handle openLayout(std::string_view fileName, std::string_view mainFunction) {
-  const Layout layout = readLayoutFile(fileName);
-  const gfx::Handle window = createLayoutWindow(layout);
-  gfx::setApplicationData(window, marks::kLayoutFile, NumArray::text(layout.file));
-  gfx::setApplicationData(window, marks::kMainFunction, NumArray::text(mainFunction));
-  setMark(window, marks::kInitialising, true);
-  setMark(window, marks::kSingleInstance, layout.singleInstance);
-  setMark(window, marks::kUseSystemBackground, layout.useSystemBackground);
-  installCallbackDispatch();
-  addLayoutObjects(window, layout, [](gfx::Handle object, const std::string& createFcn) {
-    callHandler(object, createFcn);
-  });
-  return window;
-}
-
-namespace {
-
 // Step by step: find or open the window, build and store `handles` for a fresh one, apply the
 // start-up words, run the start-up handler, show the window, run the output handler.
 std::vector<NumArray> createOrReuse(const NumArray& guiState, const std::vector<NumArray>& inputs,
@@ -129,6 +110,21 @@ std::vector<NumArray> createOrReuse(const NumArray& guiState, const std::vector<
 }
 
 }  // namespace
+
+gfx::Handle openLayout(std::string_view fileName, std::string_view mainFunction) {
+  const Layout layout = readLayoutFile(fileName);
+  const gfx::Handle window = createLayoutWindow(layout);
+  gfx::setApplicationData(window, marks::kLayoutFile, NumArray::text(layout.file));
+  gfx::setApplicationData(window, marks::kMainFunction, NumArray::text(mainFunction));
+  setMark(window, marks::kInitialising, true);
+  setMark(window, marks::kSingleInstance, layout.singleInstance);
+  setMark(window, marks::kUseSystemBackground, layout.useSystemBackground);
+  installCallbackDispatch();
+  addLayoutObjects(window, layout, [](gfx::Handle object, const std::string& createFcn) {
+    callHandler(object, createFcn);
+  });
+  return window;
+}
 
 bool isEventCallback(const std::vector<NumArray>& inputs) {
   if (inputs.size() <= 3 || !inputs[0].isText()) return false;
