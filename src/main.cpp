@@ -1,7 +1,4 @@
 // The program entry.
-#include <cstdio>
+#include "panel/program_entry.h"
 
-int main() {
-  std::puts("tavrin2: the main window is not built yet.");
-  return 1;
-}
+int main(int argc, char** argv) { return panel::programEntry(argc, argv); }
