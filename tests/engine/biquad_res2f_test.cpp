@@ -1,7 +1,6 @@
 #include "engine/biquad_res2f.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <cmath>
 #include <string>
@@ -15,6 +14,7 @@
 #include "platform/runtime/error.h"
 #include "platform/runtime/function_table.h"
 #include "support/scratch_folder.h"
+#include "support/wave_files.h"
 
 namespace {
 
@@ -45,17 +45,6 @@ std::vector<double> testSignal(size_t n) {
     x[i] = 0.2 * std::sin(0.3 * i) + 0.1 * std::sin(1.7 * i + 0.5) + (i == 40 ? 0.3 : 0.0);
   }
   return x;
-}
-
-std::vector<double> readMono(const std::string& path) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  EXPECT_NE(file, nullptr) << path;
-  if (file == nullptr) return {};
-  std::vector<double> samples(static_cast<size_t>(info.frames));
-  sf_read_double(file, samples.data(), info.frames);
-  sf_close(file);
-  return samples;
 }
 
 void expectNear(const std::vector<double>& got, const std::vector<double>& want, double tolerance) {
@@ -166,8 +155,8 @@ TEST_F(BiquadTest, PlaysResultAndSourceInTurnAndWritesWhatItPlayed) {
     scaled[i] = 0.4 * outtotal[i];
     scaledSource[i] = 0.4 * source[i];
   }
-  expectNear(readMono(folder / "res2out.wav"), scaled, step);
-  expectNear(readMono(folder / "input.wav"), scaledSource, step);
+  expectNear(test_support::readWaveSamples(folder / "res2out.wav"), scaled, step);
+  expectNear(test_support::readWaveSamples(folder / "input.wav"), scaledSource, step);
 }
 
 TEST_F(BiquadTest, GainOfTwoAndAHalfPlaysAtFullScaleAndFilesAreUnscaledWithoutPlaying) {
@@ -188,7 +177,7 @@ TEST_F(BiquadTest, GainOfTwoAndAHalfPlaysAtFullScaleAndFilesAreUnscaledWithoutPl
   call.path = folder.path().string();
   call.run();
   EXPECT_EQ(sound.sounds().size(), 1u);
-  expectNear(readMono(folder / "res1out.wav"), outtotal, 1.0 / 32768);
+  expectNear(test_support::readWaveSamples(folder / "res1out.wav"), outtotal, 1.0 / 32768);
 }
 
 TEST_F(BiquadTest, QAtOrBelowOneHalfFailsAtTheResonanceBinBeforeAnySoundOrFile) {

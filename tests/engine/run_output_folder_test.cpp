@@ -19,8 +19,11 @@
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/console.h"
 #include "support/scratch_folder.h"
+#include "support/wave_files.h"
 
 namespace {
+
+using test_support::bytesOf;
 
 namespace fs = std::filesystem;
 using engine_test::RunSettings;
@@ -49,11 +52,6 @@ class PermissionsApply {
   __user_cap_data_struct saved_[2] = {};
   bool changed_ = false;
 };
-
-std::string bytesOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Every entry of a folder with its content ("<folder>" for a folder).
 std::map<std::string, std::string> contents(const fs::path& folder) {

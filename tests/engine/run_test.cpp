@@ -14,6 +14,7 @@
 #include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
 #include "support/scratch_folder.h"
+#include "support/wave_files.h"
 
 namespace {
 
@@ -21,32 +22,15 @@ using engine_test::figure;
 using engine_test::RunSettings;
 using test_support::ScratchFolder;
 
-std::vector<double> readMono(const std::string& path) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  EXPECT_NE(file, nullptr) << path;
-  if (file == nullptr) return {};
-  std::vector<double> samples(static_cast<size_t>(info.frames * info.channels));
-  sf_readf_double(file, samples.data(), info.frames);
-  sf_close(file);
-  return samples;
-}
-
 // A 16-bit stereo file of `frames` frames at `rate`; gives the samples as read back.
 std::vector<double> writeStereo(const std::string& path, int rate, int frames) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  std::vector<double> frames2(2 * frames);
+  std::vector<double> interleaved(2 * frames);
   for (int i = 0; i < frames; ++i) {
-    frames2[2 * i] = 0.3 * std::sin(0.05 * i) * std::exp(-i / 800.0);
-    frames2[2 * i + 1] = 0.2 * std::sin(0.9 * i + 1) + (i % 300 == 7 ? 0.25 : 0.0);
+    interleaved[2 * i] = 0.3 * std::sin(0.05 * i) * std::exp(-i / 800.0);
+    interleaved[2 * i + 1] = 0.2 * std::sin(0.9 * i + 1) + (i % 300 == 7 ? 0.25 : 0.0);
   }
-  sf_writef_double(file, frames2.data(), frames);
-  sf_close(file);
-  return readMono(path);
+  test_support::writeWaveSamples(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, rate, interleaved);
+  return test_support::readWaveSamples(path);
 }
 
 class RunTest : public ::testing::Test {
@@ -86,7 +70,7 @@ TEST_F(RunTest, PinkBurstsHaveTheirZeroedSampleAndGaps) {
   run.savfiles = 1;
   run.path = folder.path().string();
   run.run();
-  const std::vector<double> input = readMono(folder / "input.wav");
+  const std::vector<double> input = test_support::readWaveSamples(folder / "input.wav");
   ASSERT_EQ(input.size(), 13652u + 3891 - 1);
   // Bursts of 2048 samples (taper of 27 at each end), each followed by 1365 zeros.
   for (int burst = 0; burst < 4; ++burst) {
@@ -241,7 +225,7 @@ TEST_F(RunTest, UserFileAtTheRunsRateGivesFilesMatchingAnIndependentComputation)
   const auto second = engine_test::referencePass(300, 6, -6, 1024, -3, source, 51);
   const double step = 1.0 / 32768;
   auto expectFile = [&](const std::string& name, const std::vector<double>& want) {
-    const std::vector<double> got = readMono(folder / name);
+    const std::vector<double> got = test_support::readWaveSamples(folder / name);
     ASSERT_EQ(got.size(), want.size()) << name;
     for (size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], want[i], step) << name << " " << i;
   };

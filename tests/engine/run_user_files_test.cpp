@@ -14,29 +14,19 @@
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/console.h"
 #include "support/scratch_folder.h"
+#include "support/wave_files.h"
 
 namespace {
 
 using engine_test::RunSettings;
+using test_support::bytesOf;
 using test_support::ScratchFolder;
 
 // A file of `frames` frames of a slow sine in every channel, written by the library.
 void writeSound(const std::string& file, int format, int channels, int rate, int frames) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = channels;
-  info.format = format;
-  SNDFILE* sound = sf_open(file.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(sound, nullptr) << sf_strerror(nullptr);
   std::vector<double> samples(static_cast<size_t>(frames * channels));
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.5 * std::sin(0.01 * (i / channels));
-  sf_writef_double(sound, samples.data(), frames);
-  sf_close(sound);
-}
-
-std::string bytesOf(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  test_support::writeWaveSamples(file, format, channels, rate, samples);
 }
 
 class RunUserFilesTest : public ::testing::Test {

@@ -19,6 +19,7 @@
 #include "platform/runtime/error.h"
 #include "platform/runtime/num_array.h"
 #include "support/scratch_folder.h"
+#include "support/wave_files.h"
 
 namespace {
 
@@ -54,11 +55,6 @@ std::vector<std::vector<double>> soxSamples(const std::string& file) {
     frames.push_back(frame);
   }
   return frames;
-}
-
-std::string contentOf(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 std::string fileError(const std::function<void()>& call) {
@@ -183,7 +179,7 @@ TEST(WaveWriterTest, AFailedWriteLeavesNoFileAndKeepsAnExistingOne) {
   // stays as it was and no temporary file is left.
   const std::string file = folder / "res1out.wav";
   audio::writeWave(NumArray::row({0.25, -0.25}), 4096, file);
-  const std::string before = contentOf(file);
+  const std::string before = test_support::bytesOf(file);
   rlimit limit{};
   getrlimit(RLIMIT_FSIZE, &limit);
   const rlimit saved = limit;
@@ -193,7 +189,7 @@ TEST(WaveWriterTest, AFailedWriteLeavesNoFileAndKeepsAnExistingOne) {
   const std::string message = fileError([&] { audio::writeWave(tone, 4096, file); });
   setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_EQ(message.rfind("Cannot write the WAV file \"" + file + "\": ", 0), 0u) << message;
-  EXPECT_EQ(contentOf(file), before);
+  EXPECT_EQ(test_support::bytesOf(file), before);
   EXPECT_EQ(folder.files(), std::vector<std::string>{"res1out.wav"});
 
   // Names and values no file can take.
@@ -204,7 +200,7 @@ TEST(WaveWriterTest, AFailedWriteLeavesNoFileAndKeepsAnExistingOne) {
             "Cannot write the WAV file \"" + file +
                 "\": the sampling rate 4096.5 is not a whole positive number of samples per "
                 "second.");
-  EXPECT_EQ(contentOf(file), before);
+  EXPECT_EQ(test_support::bytesOf(file), before);
   EXPECT_EQ(folder.files(), (std::vector<std::string>{"res1out.wav", "taken.wav"}));
 }
 
