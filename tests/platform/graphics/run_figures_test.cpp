@@ -6,6 +6,7 @@
 
 #include "graphics_fixture.h"
 #include "platform/graphics/model.h"
+#include "support/figure_replays.h"
 
 namespace {
 
@@ -53,43 +54,19 @@ struct Run129 {
   size_t impulseLength;
 };
 
-std::vector<double> timeAxis(size_t n, int fs) {
-  std::vector<double> t(n);
-  for (size_t i = 0; i < n; ++i) t[i] = static_cast<double>(i + 1) / fs;
-  return t;
-}
+using test_support::timeAxis;
 
-// Figure 129: three tiles in one column, the padded source over timp2 and the two outputs over
-// timp3, each with its x range fixed.
+// Figure 129 over the padded source, with two made-up outputs.
 void drawFigure129(const Run129& run) {
-  const std::vector<double> timp2 = timeAxis(run.sig.size() + run.impulseLength, run.fs);
-  const std::vector<double> timp3(timp2.begin(), timp2.end() - 1);
+  const size_t n = run.sig.size() + run.impulseLength;
   std::vector<double> padded = run.sig;
-  padded.resize(timp2.size(), 0.0);
-  std::vector<double> out1(timp3.size()), out2(timp3.size());
-  for (size_t i = 0; i < timp3.size(); ++i) {
+  padded.resize(n, 0.0);
+  std::vector<double> out1(n - 1), out2(n - 1);
+  for (size_t i = 0; i + 1 < n; ++i) {
     out1[i] = std::sin(0.01 * static_cast<double>(i));
     out2[i] = 0.5 * std::cos(0.02 * static_cast<double>(i));
   }
-  const auto fixX = [](double end) {
-    gfx::setProperties(gfx::currentAxes(), {{"fontsize", NumArray::scalar(8)},
-                                            {"XLim", NumArray::row({0, end})},
-                                            {"XLimMode", NumArray::text("manual")}});
-  };
-  gfx::selectFigure(129);
-  gfx::tile(3, 1, 1);
-  gfx::linePlot(NumArray::row(timp2), NumArray::row(padded));
-  fixX(timp2.back());
-  gfx::title("Signal");
-  gfx::tile(3, 1, 2);
-  gfx::linePlot(NumArray::row(timp3), NumArray::row(out1), "r");
-  fixX(timp3.back());
-  gfx::title("Convolution of input and resonance 1 - INCL THRESHOLD");
-  gfx::tile(3, 1, 3);
-  gfx::linePlot(NumArray::row(timp3), NumArray::row(out2), "g");
-  fixX(timp3.back());
-  gfx::title("Convolution of input and resonance 2 - INCL THRESHOLD");
-  gfx::xLabel("Time");
+  test_support::drawFigure129(padded, out1, out2, run.fs);
 }
 
 std::vector<double> pulses(size_t n) {

@@ -11,6 +11,7 @@
 
 #include "platform/graphics/model.h"
 #include "qt_fixture.h"
+#include "support/figure_replays.h"
 
 namespace {
 
@@ -32,11 +33,7 @@ std::vector<double> response(int fs, double centre, double level) {
   return r;
 }
 
-std::vector<double> timeAxis(size_t n, int fs) {
-  std::vector<double> t(n);
-  for (size_t i = 0; i < n; ++i) t[i] = static_cast<double>(i + 1) / fs;
-  return t;
-}
+using test_support::timeAxis;
 
 // Figure 105 of a "Log" run: the lower x limit 0 on a logarithmic axis, and a legend.
 void drawFigure105(int fs) {
@@ -80,33 +77,13 @@ void drawFigure110(int fs) {
 // Figure 129: three tiles; the outputs carry minus infinity where they are silent (as an
 // energy-time curve does), which must break the curve, not fail it.
 void drawFigure129(int fs, size_t samples) {
-  const std::vector<double> timp2 = timeAxis(samples + 1, fs);
-  const std::vector<double> timp3(timp2.begin(), timp2.end() - 1);
-  std::vector<double> sig(timp2.size()), out1(timp3.size()), out2(timp3.size());
-  for (size_t i = 0; i < timp3.size(); ++i) {
+  std::vector<double> sig(samples + 1), out1(samples), out2(samples);
+  for (size_t i = 0; i < samples; ++i) {
     sig[i] = (i / 2000) % 2 == 0 ? 0.5 * std::sin(0.05 * static_cast<double>(i)) : 0;
     out1[i] = (i / 3000) % 3 == 2 ? kMinusInf : -20 + 10 * std::sin(0.001 * static_cast<double>(i));
     out2[i] = 0.5 * std::cos(0.02 * static_cast<double>(i));
   }
-  const auto fixX = [](double end) {
-    gfx::setProperties(gfx::currentAxes(), {{"fontsize", NumArray::scalar(8)},
-                                            {"XLim", NumArray::row({0, end})},
-                                            {"XLimMode", NumArray::text("manual")}});
-  };
-  gfx::selectFigure(129);
-  gfx::tile(3, 1, 1);
-  gfx::linePlot(NumArray::row(timp2), NumArray::row(sig));
-  fixX(timp2.back());
-  gfx::title("Signal");
-  gfx::tile(3, 1, 2);
-  gfx::linePlot(NumArray::row(timp3), NumArray::row(out1), "r");
-  fixX(timp3.back());
-  gfx::title("Convolution of input and resonance 1 - INCL THRESHOLD");
-  gfx::tile(3, 1, 3);
-  gfx::linePlot(NumArray::row(timp3), NumArray::row(out2), "g");
-  fixX(timp3.back());
-  gfx::title("Convolution of input and resonance 2 - INCL THRESHOLD");
-  gfx::xLabel("Time");
+  test_support::drawFigure129(sig, out1, out2, fs);
 }
 
 // A spectrogram image as spectroplot draws it: levels in dB up to 0 in the band, silent columns
