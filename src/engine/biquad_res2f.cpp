@@ -90,8 +90,10 @@ void body(rt::Invocation& call) {
   frame.at(28);
   // Real for Q above 0.5; imaginary below, where 1 - zeta^2 is negative.
   const Complex WnValue = Wo * std::sqrt(Complex(1.0 - zeta * zeta, 0.0));
+  // A NaN Q or centre frequency gives NaN, kept real so that it reads as NaN.
+  const bool isReal = WnValue.imag() == 0.0 || std::isnan(WnValue.real() + WnValue.imag());
   const NumArray Wn =
-      WnValue.imag() == 0.0 ? NumArray::scalar(WnValue.real()) : NumArray::complexScalar(WnValue);
+      isReal ? NumArray::scalar(WnValue.real() + WnValue.imag()) : NumArray::complexScalar(WnValue);
   rt::display("Wn", Wn);
 
   frame.at(34);
