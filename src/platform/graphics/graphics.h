@@ -51,7 +51,7 @@ void holdCurves(bool on);
 // --- Line plots ---------------------------------------------------------------------------------
 // Each draws into the current axes; with curve hold off it first clears the axes (curves, images,
 // legend, limit modes back to automatic, linear scales, 2-D view; title, labels and font size
-// stay). Line specifications: a colour letter (r g b c m y k w, either case) or colour name
+// stay). Line specs: a colour letter (r g b c m y k w, either case) or colour name
 // ("red", "green", ...), a style ("-", "--", ":", "-."), a marker (. o x + * s d v ^ < > p h), in
 // any order; without a colour the axes' default colour sequence applies.
 

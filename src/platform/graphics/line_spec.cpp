@@ -13,8 +13,7 @@ constexpr std::string_view kColourNames[] = {"magenta", "yellow", "green", "blac
                                              "white",   "blue",   "cyan",  "red"};
 
 [[noreturn]] void refuse(std::string_view spec, std::string_view why) {
-  fail("The line specification \"" + std::string(spec) +
-       "\" is not understood: " + std::string(why) + ".");
+  fail("The line spec \"" + std::string(spec) + "\" is not understood: " + std::string(why) + ".");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Line specifications: "r", "R", "b:", "m:", "green", "red--", "k-.", "o", ...
+// Line specs: "r", "R", "b:", "m:", "green", "red--", "k-.", "o", ...
 #pragma once
 
 #include <optional>
@@ -16,7 +16,7 @@ struct LineSpec {
 
 // A colour name or letter, a style ("-", "--", ":", "-.") and a marker (. o x + * s d v ^ < > p
 // h), each at most once, in any order. A marker without a style draws markers only. Anything
-// else is refused with a graphics error that quotes the line specification.
+// else is refused with a graphics error that quotes the line spec.
 LineSpec parseLineSpec(std::string_view spec);
 
 }  // namespace gfx::detail

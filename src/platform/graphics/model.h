@@ -110,7 +110,7 @@ struct LineState {
   rt::NumArray x;  // empty: the curve is drawn against element numbers 1, 2, ...
   rt::NumArray y;  // shared with the caller's value, never copied
   int64_t count = 0;
-  std::string spec;  // the line specification as given
+  std::string spec;  // the line spec as given
   Rgb colour;
   LineStyle style = LineStyle::Solid;
   char marker = 0;               // 0: none

@@ -1,4 +1,4 @@
-// Figures, tiles, curve hold, line specifications, limits and handles.
+// Figures, tiles, curve hold, line specs, limits and handles.
 #include <cmath>
 #include <vector>
 
@@ -12,7 +12,7 @@ using rt::NumArray;
 
 class Plots : public GraphicsTest {};
 
-TEST_F(Plots, LineSpecificationsGiveColourAndStyle) {
+TEST_F(Plots, LineSpecsGiveColourAndStyle) {
   struct Case {
     const char* spec;
     std::vector<double> colour;
@@ -38,7 +38,7 @@ TEST_F(Plots, LineSpecificationsGiveColourAndStyle) {
   }
 }
 
-TEST_F(Plots, BadLineSpecificationsAreRefusedWithoutClearingTheAxes) {
+TEST_F(Plots, BadLineSpecsAreRefusedWithoutClearingTheAxes) {
   gfx::selectFigure(1);
   gfx::linePlot(NumArray::row({1, 2, 3}), "r");
   for (const char* spec : {"q", "rg", "--:", "red-red", "reddish"}) {

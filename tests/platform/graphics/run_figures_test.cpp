@@ -182,7 +182,7 @@ TEST_F(RunFigures, Figure129TilesTheSignalAndBothOutputs) {
   // The padded signal: the source's extremes, and zeros after it.
   EXPECT_DOUBLE_EQ(figure["axes"][0]["lines"][0]["yMax"].get<double>(), 0.3);
   EXPECT_DOUBLE_EQ(figure["axes"][0]["lines"][0]["yMin"].get<double>(), -0.2);
-  // The curve without a line specification takes a colour of the default sequence, not red or
+  // The curve without a line spec takes a colour of the default sequence, not red or
   // green.
   const auto colour = figure["axes"][0]["lines"][0]["colour"].get<std::vector<double>>();
   EXPECT_NE(colour, (std::vector<double>{1, 0, 0}));
