@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "file_error.h"
 #include "platform/runtime/error.h"
 #include "support/scratch_folder.h"
 
 namespace {
 
+using audio_test::fileError;
 using test_support::ScratchFolder;
 
 // Writes integer samples with the library itself, so that the reader is checked against files it
@@ -44,17 +46,6 @@ std::vector<int64_t> someCodes(int bits, int64_t count) {
   while (static_cast<int64_t>(codes.size()) < count) codes.push_back(any(random));
   codes.resize(static_cast<size_t>(count));
   return codes;
-}
-
-std::string fileError(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const rt::Error& error) {
-    EXPECT_EQ(error.kind(), rt::ErrorKind::File) << error.what();
-    return error.what();
-  }
-  ADD_FAILURE() << "no error";
-  return "";
 }
 
 TEST(WaveReaderTest, ReadsIntegerPcmOfEachDepthAsColumnsAtFullScaleOne) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "file_error.h"
 #include "platform/audio/wave_reader.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
@@ -23,6 +24,7 @@
 
 namespace {
 
+using audio_test::fileError;
 using rt::NumArray;
 using test_support::ScratchFolder;
 
@@ -55,17 +57,6 @@ std::vector<std::vector<double>> soxSamples(const std::string& file) {
     frames.push_back(frame);
   }
   return frames;
-}
-
-std::string fileError(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const rt::Error& error) {
-    EXPECT_EQ(error.kind(), rt::ErrorKind::File) << error.what();
-    return error.what();
-  }
-  ADD_FAILURE() << "no error";
-  return "";
 }
 
 TEST(WaveWriterTest, RoundTripsRowsAndMatricesAsSixteenBitPcm) {
