@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "figure_data.h"
 #include "platform/graphics/graphics.h"
 #include "platform/qt/graphics_system.h"
 
 namespace {
 
+using bench_data::axis;
 using rt::NumArray;
 
 constexpr int64_t kRows = 24064;
@@ -34,25 +36,8 @@ void startOffscreen() {
   (void)started;
 }
 
-NumArray axis(int64_t n, double step) {
-  std::vector<double> v(static_cast<size_t>(n));
-  for (int64_t i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<double>(i + 1) * step;
-  return NumArray::row(std::move(v));
-}
-
-// Levels in dB with silent columns of minus infinity, as a spectrogram of pink-noise bursts has.
 const NumArray& spectrogramImage() {
-  static const NumArray image = [] {
-    std::vector<double> v(static_cast<size_t>(kRows * kCols));
-    for (int64_t c = 0; c < kCols; ++c) {
-      const bool silent = (c / 200) % 3 == 2;
-      double* column = v.data() + c * kRows;
-      for (int64_t r = 0; r < kRows; ++r) {
-        column[r] = silent ? -INFINITY : -0.003 * static_cast<double>(r) - 0.001 * (c % 97);
-      }
-    }
-    return NumArray::matrix(kRows, kCols, std::move(v));
-  }();
+  static const NumArray image = bench_data::spectrogramImage(kRows, kCols);
   return image;
 }
 
