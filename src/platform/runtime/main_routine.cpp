@@ -1,6 +1,7 @@
 #include "platform/runtime/main_routine.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -22,7 +23,18 @@ void report(const std::exception& error) {
   consoleLine(text);
 }
 
-void reportUnknown() { report(Error("An error without a message reached the main routine.")); }
+// Runs one stage of the routine; false when it failed, after reporting the failure.
+bool runStage(const std::function<void()>& stage) {
+  try {
+    stage();
+    return true;
+  } catch (const std::exception& error) {
+    report(error);
+  } catch (...) {
+    report(Error("An error without a message reached the main routine."));
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -48,7 +60,7 @@ int exitStatusFrom(const std::vector<NumArray>& results) {
 
 int runMainRoutine(int argc, char** argv, const Declaration& mainFunction, int resultCount,
                    const ProgramDescriptor& descriptor, const GraphicsSystem& graphics) {
-  try {
+  const bool started = runStage([&] {
     setProgramTable(std::vector<FunctionRow>(descriptor.functions,
                                              descriptor.functions + descriptor.functionCount));
     if (descriptor.searchFolderCount != 0 && descriptor.searchFolders != nullptr) {
@@ -59,44 +71,27 @@ int runMainRoutine(int argc, char** argv, const Declaration& mainFunction, int r
       if (descriptor.startStop[i].start) descriptor.startStop[i].start(descriptor);
     }
     if (graphics.start) graphics.start(argc, argv);
-  } catch (const std::exception& error) {
-    report(error);
-    return 1;
-  } catch (...) {
-    reportUnknown();
-    return 1;
-  }
+  });
+  if (!started) return 1;
 
-  int status = 0;
-  bool startupFailed = false;
-  try {
+  int status = 1;
+  const bool ran = runStage([&] {
     std::vector<NumArray> words;
     for (int i = 1; i < argc; ++i) words.push_back(NumArray::text(argv[i]));
     status = exitStatusFrom(callEntry(mainFunction, resultCount, words));
-  } catch (const std::exception& error) {
-    report(error);
-    status = 1;
-    startupFailed = true;
-  } catch (...) {
-    reportUnknown();
-    status = 1;
-    startupFailed = true;
-  }
+  });
 
-  try {
-    if (startupFailed && graphics.revealWindows) graphics.revealWindows();
+  // A failed start-up may leave its window hidden; showing it lets the user close it and so end
+  // the wait.
+  const bool stopped = runStage([&] {
+    if (!ran && graphics.revealWindows) graphics.revealWindows();
     if (graphics.waitForAllWindowsClosed) graphics.waitForAllWindowsClosed();
     if (graphics.stop) graphics.stop();
     for (int32_t i = descriptor.startStopCount - 1; i >= 0; --i) {
       if (descriptor.startStop[i].stop) descriptor.startStop[i].stop(descriptor);
     }
-  } catch (const std::exception& error) {
-    report(error);
-    return 1;
-  } catch (...) {
-    reportUnknown();
-    return 1;
-  }
+  });
+  if (!stopped) return 1;
   return status;
 }
 
