@@ -6,12 +6,13 @@
 #include <limits>
 #include <string>
 
+#include "engine/spectrogram_levels.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/array_ops.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/frame.h"
+#include "platform/runtime/memory.h"
 #include "platform/runtime/number_text.h"
-#include "utilities/climits1.h"
 #include "utilities/spectrogram.h"
 
 namespace engine {
@@ -51,9 +52,13 @@ struct Pass {
 
 // What every pass shares.
 struct Settings {
-  double nlap, compr, gain;
+  double nlap;
   const NumArray &plotspect, &Fs, &f0, &f1;
 };
+
+// The compression exponent and gain of every pass. Both are 1, so the compression step leaves the
+// levels as they are.
+constexpr double kCompr = 1, kGain = 1;
 
 // One figure's statements in the order of their source lines.
 template <typename Step>
@@ -66,71 +71,32 @@ void inLineOrder(rt::Frame& frame, std::vector<std::pair<int, Step>> steps) {
   }
 }
 
-// The largest element of rows first..last of an image (all columns), as a row number band.
-double bandMaximum(const NumArray& raw, const NumArray& f0, const NumArray& f1) {
-  const int64_t rows = raw.rows(), cols = raw.cols();
-  const int64_t first = rt::toIndex(f0);
-  const double upper = std::floor(f1.toDouble());
-  if (std::isnan(upper) || upper < static_cast<double>(first)) {
-    throw rt::Error("The spectrogram band from " + rt::numberToText(f0.toDouble()) + " to " +
-                        rt::numberToText(f1.toDouble()) + " Hz holds no rows of the image.",
-                    rt::ErrorKind::Index);
-  }
-  const int64_t last = rt::toIndex(upper);
-  if (last > rows) rt::throwIndex2(last, 1, rows, cols);
-  const std::span<const double> x = raw.real();
-  double largest = -std::numeric_limits<double>::infinity();
-  bool any = false;
-  for (int64_t c = 0; c < cols; ++c) {
-    for (int64_t r = first - 1; r < last; ++r) {
-      const double v = x[c * rows + r];
-      if (!std::isnan(v) && (!any || v > largest)) largest = v;
-      any = any || !std::isnan(v);
-    }
-  }
-  return any ? largest : std::numeric_limits<double>::quiet_NaN();
-}
-
-void runPass(rt::Frame& frame, const Pass& pass, const PassLines& at, const Settings& settings) {
-  const auto& [nlap, compr, gain, plotspect, Fs, f0, f1] = settings;
-  frame.at(at.spectrogram);
-  // Only the magnitudes are used; the smoothed display image is not made.
-  NumArray raw =
-      utilities::spectrogramMagnitudes(pass.x, NumArray::scalar(pass.segsize),
-                                       NumArray::scalar(nlap), NumArray::scalar(pass.ntrans));
-  if (raw.cols() == 0) {
-    throw rt::Error("The signal of \"" + std::string(pass.title) + "\" has " +
-                    std::to_string(pass.x.numel()) + " samples, fewer than one segment of " +
-                    rt::numberToText(pass.segsize) + ": there is nothing to draw.");
-  }
-
-  // Normalisation to the strongest component in the band, compression and gain, levels in dB,
-  // done in place: the image is the largest value of a run.
-  frame.at(at.normalise);
-  const double M = bandMaximum(raw, f0, f1);
-  std::span<double> levels = raw.mutableReal();
-  for (double& v : levels) v /= M;
+void runPass(rt::Frame& frame, const Pass& pass, const PassLines& at, const Settings& settings,
+             ImageMemory& memory) {
+  const auto& [nlap, plotspect, Fs, f0, f1] = settings;
+  // The figures of the pass before let go of its image (they keep their display copies), so that
+  // its memory serves this one, and the windows catch up with what was drawn.
+  gfx::settleDrawing();
+  // Steps 1 to 5 in one sweep: the magnitudes, normalised to the band's strongest component, as
+  // levels in dB, with their colour limits.
+  const PassLevels levels = passLevels(frame, at.spectrogram, at.normalise, pass.x, pass.segsize,
+                                       nlap, pass.ntrans, f0, f1, memory, pass.title);
   frame.at(at.compress);
-  if (compr != 1.0 || gain != 1.0) {
-    for (double& v : levels) v = gain * std::pow(v, compr);
-  }
+  static_assert(kCompr == 1 && kGain == 1);
   frame.at(at.levels);
-  for (double& v : levels) v = 20.0 * std::log10(v);
-
   frame.at(at.limits);
-  const NumArray climits =
-      utilities::climits1(raw, NumArray::scalar(-std::numeric_limits<double>::infinity()));
+  const double low = levels.lowestLevel, high = 0;
 
   frame.at(at.timeAxis);
   const double hop = pass.segsize / nlap;
   const NumArray tt = rt::colon(pass.segsize / 2, hop, pass.end - pass.segsize / 2) / Fs;
   frame.at(at.rowAxis);
-  const NumArray ff = rt::colon(1, static_cast<double>(raw.rows()));
+  const NumArray ff = rt::colon(1, static_cast<double>(levels.image->rows));
 
   const NumArray title = NumArray::text(pass.title);
   using Step = std::function<void()>;
   inLineOrder<Step>(frame, {{at.selectImage, [&] { gfx::selectFigure(pass.imageFigure); }},
-                            {at.image, [&] { gfx::imageScaled(tt, ff, raw); }},
+                            {at.image, [&] { gfx::imageScaled(tt, ff, levels.image); }},
                             {at.imageAxes,
                              [&] {
                                gfx::setProperties(
@@ -146,10 +112,9 @@ void runPass(rt::Frame& frame, const Pass& pass, const PassLines& at, const Sett
 
   frame.at(at.meshTest);
   if (plotspect.toDouble() != 1.0) return;
-  const double low = climits.at(1), high = climits.at(2);
   inLineOrder<Step>(
       frame, {{at.selectMesh, [&] { gfx::selectFigure(pass.meshFigure); }},
-              {at.mesh, [&] { gfx::meshSurface(tt, ff, raw); }},
+              {at.mesh, [&] { gfx::meshSurface(tt, ff, levels.image); }},
               {at.colourLimits, [&] { gfx::colourLimits(low, high); }},
               {at.view, [] { gfx::view(30, 30); }},
               {at.meshLimits,
@@ -159,6 +124,25 @@ void runPass(rt::Frame& frame, const Pass& pass, const PassLines& at, const Sett
               {at.meshXLabel, [] { gfx::xLabel(NumArray::text("Time")); }},
               {at.meshYLabel, [] { gfx::yLabel(NumArray::text("Freq")); }},
               {at.meshTitle, [&] { gfx::title(title); }}});
+}
+
+// The image memory for the largest of the five passes, refused before anything is allocated when
+// the machine cannot hold it; the passes then take it in turn. Each pass keeps the band's rows
+// of its N/2 = T S / 2, for one column per segment of its signal.
+ImageMemory memoryForThePasses(double Fs, int64_t lensig, int64_t filterLength, double nlap,
+                               const NumArray& f0, const NumArray& f1) {
+  double largest = 0;
+  for (const auto& [samples, segsize] : {std::pair{lensig, 512.0}, std::pair{filterLength, 512.0},
+                                         std::pair{lensig, 256.0}, std::pair{lensig, 1024.0}}) {
+    const auto rows = static_cast<int64_t>(std::round(Fs / segsize) * segsize / 2);
+    const int64_t columns = utilities::spectrogramColumns(samples, static_cast<int64_t>(segsize),
+                                                          static_cast<int64_t>(nlap));
+    largest = std::max(
+        largest, static_cast<double>(keptRowCount(f0, f1, rows)) * static_cast<double>(columns));
+  }
+  rt::requireMemory(largest * sizeof(float), "the spectrogram image");
+  const auto capacity = static_cast<int64_t>(largest);
+  return {std::shared_ptr<float[]>(new float[static_cast<size_t>(capacity)]), capacity};
 }
 
 // Columns 1..count of the sum of a 2-row matrix's rows.
@@ -179,22 +163,23 @@ void spectroplot(const NumArray& sig, const NumArray& impresp, const NumArray& o
   frame.at(12);
   const double ntrans = std::round(Fs.toDouble() / segsize);
   frame.at(13);
-  const double compr = 1;
   frame.at(14);
-  const double gain = 1;
 
-  const Settings settings{nlap, compr, gain, plotspect, Fs, f0, f1};
+  const Settings settings{nlap, plotspect, Fs, f0, f1};
   const double length = lensig.toDouble();
 
+  frame.at(kLines[0].spectrogram);
+  ImageMemory memory =
+      memoryForThePasses(Fs.toDouble(), static_cast<int64_t>(length), impresp.cols(), nlap, f0, f1);
   runPass(frame, {sig, segsize, ntrans, length, 230, 231, "Spectrogram of input signal"}, kLines[0],
-          settings);
+          settings, memory);
 
   frame.at(kLines[1].spectrogram);
   const NumArray filters = impresp.rowOf(1) + impresp.rowOf(2);
   runPass(frame,
           {filters, segsize, ntrans, static_cast<double>(impresp.cols()), 240, 241,
            "Spectrogram of combined filters (impulse resp)"},
-          kLines[1], settings);
+          kLines[1], settings, memory);
 
   // Passes 3 to 5: the sum of the outputs over the source's length, at three resolutions.
   frame.at(kLines[2].spectrogram);
@@ -202,7 +187,7 @@ void spectroplot(const NumArray& sig, const NumArray& impresp, const NumArray& o
   runPass(frame,
           {summed, segsize, ntrans, length, 250, 251,
            "Spectrogram of output (same res as input and impulse responses)"},
-          kLines[2], settings);
+          kLines[2], settings, memory);
 
   frame.at(137);
   const double segsize2 = segsize * 0.5;
@@ -211,7 +196,7 @@ void spectroplot(const NumArray& sig, const NumArray& impresp, const NumArray& o
   runPass(frame,
           {summed, segsize2, ntrans2, length, 260, 261,
            "Spectrogram of output (.5 * freq res of input and impulse responses)"},
-          kLines[3], settings);
+          kLines[3], settings, memory);
 
   frame.at(172);
   const double segsize3 = segsize * 2;
@@ -220,7 +205,7 @@ void spectroplot(const NumArray& sig, const NumArray& impresp, const NumArray& o
   runPass(frame,
           {summed, segsize3, ntrans3, length, 270, 271,
            "Spectrogram of output (2 * freq res of input and impulse responses)"},
-          kLines[4], settings);
+          kLines[4], settings, memory);
   frame.at(210);
 }
 

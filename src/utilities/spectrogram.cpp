@@ -100,30 +100,21 @@ class SmoothedPowerColumns {
 
 }  // namespace
 
-namespace {
+int64_t spectrogramColumns(int64_t samples, int64_t segsize, int64_t nlap) {
+  // A signal shorter than one segment gives images without columns.
+  return std::max<int64_t>(0, samples / (segsize / nlap) - nlap + 1);
+}
 
-// Both images, or (withArray false) only the magnitudes, which then come back as the result.
-rt::NumArray images(int resultCount, rt::NumArray* raw, const rt::NumArray& wave,
-                    const rt::NumArray& segsize, const rt::NumArray& nlap,
-                    const rt::NumArray& ntrans, bool withArray) {
-  rt::Frame frame("spectrogram", "spectrogram");
-  const int given = givenInputCount({&wave, &segsize, &nlap, &ntrans});
-  frame.at(19);
-  const double T = given < 4 ? 4.0 : ntrans.toDouble();
-  frame.at(20);
-  const double overlap = given < 3 ? 8.0 : nlap.toDouble();
-  frame.at(21);
-  const double S = given < 2 ? 128.0 : segsize.toDouble();
-
+SpectrogramSegments spectrogramSegments(rt::Frame& frame, const rt::NumArray& wave, double S,
+                                        double overlap, double T) {
   frame.at(23);
   const int64_t r = wave.rows(), c = wave.cols();
   frame.at(24);
   frame.at(r < c ? 25 : 27);
-  // Pre-emphasis, as a column of the signal's samples.
-  const std::vector<double> emphasised =
-      dsp::firFilter(std::vector<double>{1.0, -0.99}, wave.real());
+  SpectrogramSegments segments;
+  segments.emphasised = dsp::firFilter(std::vector<double>{1.0, -0.99}, wave.real());
   frame.at(30);
-  const auto s = static_cast<int64_t>(emphasised.size());
+  const auto s = static_cast<int64_t>(segments.emphasised.size());
 
   frame.at(31);
   if (!isPositiveWhole(S) || !isPositiveWhole(overlap) || !isPositiveWhole(T) ||
@@ -132,54 +123,71 @@ rt::NumArray images(int resultCount, rt::NumArray* raw, const rt::NumArray& wave
         "spectrogram needs whole numbers: a segment size that is a multiple of the overlap "
         "factor, and an even transform length (ntrans times segsize).");
   }
-  const auto segment = static_cast<int64_t>(S), lap = static_cast<int64_t>(overlap),
-             factor = static_cast<int64_t>(T);
-  const int64_t hop = segment / lap;
-  // A signal shorter than one segment gives images without columns.
-  const int64_t nsegs = std::max<int64_t>(0, s / hop - lap + 1);
+  segments.size = static_cast<int64_t>(S);
+  segments.factor = static_cast<int64_t>(T);
+  const auto lap = static_cast<int64_t>(overlap);
+  segments.hop = segments.size / lap;
+  segments.count = spectrogramColumns(s, segments.size, lap);
+
+  frame.at(33);
+  segments.window.resize(static_cast<size_t>(segments.size));
+  for (int64_t n = 1; n <= segments.size; ++n) {
+    segments.window[n - 1] = 0.54 - 0.46 * std::cos(6.283185307179586 * static_cast<double>(n) /
+                                                    (static_cast<double>(segments.size) + 1.0));
+  }
+  return segments;
+}
+
+rt::NumArray spectrogram(int resultCount, rt::NumArray* raw, const rt::NumArray& wave,
+                         const rt::NumArray& segsize, const rt::NumArray& nlap,
+                         const rt::NumArray& ntrans) {
+  rt::Frame frame("spectrogram", "spectrogram");
+  const int given = givenInputCount({&wave, &segsize, &nlap, &ntrans});
+  frame.at(19);
+  const double T = given < 4 ? 4.0 : ntrans.toDouble();
+  frame.at(20);
+  const double overlap = given < 3 ? 8.0 : nlap.toDouble();
+  frame.at(21);
+  const double S = given < 2 ? 128.0 : segsize.toDouble();
+  const SpectrogramSegments segments = spectrogramSegments(frame, wave, S, overlap, T);
+  const int64_t rows = segments.rows(), nsegs = segments.count;
 
   frame.at(32);
-  const int64_t rows = factor * segment / 2;
   const double imageBytes = static_cast<double>(rows) * static_cast<double>(nsegs) * 8.0;
   rt::requireMemory(imageBytes, "the spectrogram image");
-  rt::NumArray array = withArray ? rt::NumArray::zeros(rows, nsegs) : rt::NumArray();
-  const bool wantRaw = resultCount > 1 || !withArray;
+  rt::NumArray array = rt::NumArray::zeros(rows, nsegs);
+  const bool wantRaw = resultCount > 1;
   rt::NumArray rawImage;
   if (wantRaw) {
     frame.at(44);
-    rt::requireMemory((withArray ? 2 : 1) * imageBytes, "the spectrogram images");
+    rt::requireMemory(2 * imageBytes, "the spectrogram images");
     rawImage = rt::NumArray::zeros(rows, nsegs);
-  }
-
-  frame.at(33);
-  std::vector<double> window(static_cast<size_t>(segment));
-  for (int64_t n = 1; n <= segment; ++n) {
-    window[n - 1] = 0.54 - 0.46 * std::cos(6.283185307179586 * static_cast<double>(n) /
-                                           (static_cast<double>(segment) + 1.0));
   }
 
   frame.at(41);
   // One pass over the segments writes both images column by column: the magnitudes into raw,
   // the powers smoothed across frequency and time into array.
-  double peak = -std::numeric_limits<double>::infinity();
   if (nsegs > 0) {
-    dsp::PaddedFrameSpectrum transform(window, factor);
+    dsp::PaddedFrameSpectrum transform(segments.window, segments.factor);
     SmoothedPowerColumns smoothed(rows);
     std::vector<double> power(static_cast<size_t>(rows));
-    double* image = withArray ? array.mutableReal().data() : nullptr;
+    double* image = array.mutableReal().data();
     double* magnitudes = wantRaw ? rawImage.mutableReal().data() : nullptr;
+    double peak = -std::numeric_limits<double>::infinity();
     for (int64_t k = 0; k < nsegs; ++k) {
-      transform.powers(std::span<const double>(emphasised)
-                           .subspan(static_cast<size_t>(k * hop), static_cast<size_t>(segment)),
-                       power);
+      // The powers come scaled by 2^(-2e): the magnitudes are scaled back exactly (a power of
+      // two), so they hold for frames of any magnitude; the smoothed image takes the powers as
+      // they are.
+      const int exponent = transform.scaledPowers(segments.segment(k), power);
       if (magnitudes != nullptr) {
-        squareRoots(power.data(), magnitudes + k * rows, rows);
+        double* column = magnitudes + k * rows;
+        squareRoots(power.data(), column, rows);
+        dsp::scaleByPowerOfTwo({column, static_cast<size_t>(rows)}, exponent);
       }
-      if (image == nullptr) continue;
+      dsp::scaleByPowerOfTwo(power, 2 * exponent);
       const double columnPeak = smoothed.push(power, image + k * rows);
       peak = columnPeak > peak ? columnPeak : peak;
     }
-    if (!withArray) return rawImage;
 
     // Compression: a fourth-root law with its offset 40 dB below the peak power, scaled so that
     // the peak becomes 255. The law is monotonic, so the compressed peak is the law at the peak.
@@ -191,22 +199,8 @@ rt::NumArray images(int resultCount, rt::NumArray* raw, const rt::NumArray& wave
     compress(array.mutableReal().data(), array.numel(), off, 255.0 / compressedPeak);
   }
 
-  if (!withArray) return rawImage;
   if (wantRaw && raw != nullptr) *raw = std::move(rawImage);
   return array;
-}
-
-}  // namespace
-
-rt::NumArray spectrogram(int resultCount, rt::NumArray* raw, const rt::NumArray& wave,
-                         const rt::NumArray& segsize, const rt::NumArray& nlap,
-                         const rt::NumArray& ntrans) {
-  return images(resultCount, raw, wave, segsize, nlap, ntrans, true);
-}
-
-rt::NumArray spectrogramMagnitudes(const rt::NumArray& wave, const rt::NumArray& segsize,
-                                   const rt::NumArray& nlap, const rt::NumArray& ntrans) {
-  return images(2, nullptr, wave, segsize, nlap, ntrans, false);
 }
 
 const rt::Declaration spectrogramDeclaration{

@@ -20,7 +20,9 @@ TEST(RunMemoryTest, SpectrogramsTooLargeForTheMachineEndTheRunBeforeTheyAreMade)
   gfx::resetModel();
   rt::ConsoleCapture console;
   test_support::ScratchFolder folder;
-  // 40 s at 4096 Hz: the first spectrogram image has 2048 rows and 2553 columns, 40 MiB.
+  // 40 s at 4096 Hz: the largest spectrogram pass (segments of 256 samples) has 5113 columns, of
+  // whose 2048 rows the figures keep the band 20..2000 and the row either side: 1983 rows in
+  // single precision, 38.7 MiB.
   constexpr int frames = 40 * 4096;
   SF_INFO info{};
   info.samplerate = 4096;
@@ -46,7 +48,7 @@ TEST(RunMemoryTest, SpectrogramsTooLargeForTheMachineEndTheRunBeforeTheyAreMade)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), rt::ErrorKind::OutOfMemory);
     EXPECT_EQ(error->message(),
-              "Out of memory: the spectrogram image needs about 39.9 MiB, more than this machine "
+              "Out of memory: the spectrogram image needs about 38.7 MiB, more than this machine "
               "has available.");
     const rt::ErrorFrame* at = engine_test::frameOf(*error, "spectroplot");
     ASSERT_NE(at, nullptr);

@@ -178,16 +178,6 @@ TEST(SpectrogramTest, RawOnlyWhenTwoResultsAreWanted) {
   EXPECT_EQ(raw.realData(), std::vector<double>{-1});
 }
 
-TEST(SpectrogramTest, MagnitudesAloneEqualTheSecondImage) {
-  const NumArray wave = NumArray::row(testSignal(3000, 0.3));
-  NumArray raw;
-  const NumArray s = NumArray::scalar(256), lap = NumArray::scalar(8), t = NumArray::scalar(3);
-  utilities::spectrogram(2, &raw, wave, s, lap, t);
-  const NumArray alone = utilities::spectrogramMagnitudes(wave, s, lap, t);
-  EXPECT_EQ(alone.rows(), raw.rows());
-  EXPECT_EQ(alone.realData(), raw.realData());
-}
-
 TEST(SpectrogramTest, ErrorsAndTheirLines) {
   EXPECT_EQ(whereOf(errorOf([] { utilities::spectrogram(1, nullptr, rt::absent("wave")); })),
             "spectrogram:23");

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -96,11 +97,16 @@ void colourLimits(double low, double high);
 // first and last, or empty for 1, 2, ...). With curve hold off the axes are cleared first and
 // shown the image way (y growing downward). The full data is not copied (see Memory above).
 Handle imageScaled(const rt::NumArray& x, const rt::NumArray& y, const rt::NumArray& values);
+// The same for a compact matrix, shared as it is (a spectrogram's level image).
+Handle imageScaled(const rt::NumArray& x, const rt::NumArray& y,
+                   std::shared_ptr<const CompactMatrix> values);
 // A true-colour picture (the opaque value of the picture reader), passed through unchanged.
 Handle imagePicture(const rt::NumArray& picture);
 // A wire-frame surface: heights z (rows x cols) over x (columns) and y (rows); clears like
 // imageScaled and sets the default 3-D view (azimuth -40, elevation 30).
 Handle meshSurface(const rt::NumArray& x, const rt::NumArray& y, const rt::NumArray& z);
+Handle meshSurface(const rt::NumArray& x, const rt::NumArray& y,
+                   std::shared_ptr<const CompactMatrix> z);
 void colourMapJet();  // the current figure's colour map: jet at its default length (256)
 void zoomOn();        // interactive zoom in the current figure
 // Lets go of the full data of images and surfaces, keeping their display copies.

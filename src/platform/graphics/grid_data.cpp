@@ -106,9 +106,26 @@ std::optional<Range> cellExtent(const std::vector<double>& centres) {
   return Range{range->low - half, range->high + half};
 }
 
-DisplayGrid poolBlocks(std::span<const double> data, int64_t rows, const std::vector<double>& x,
-                       const std::vector<double>& y, int64_t rowFrom, int64_t rowCount,
-                       int64_t colFrom, int64_t colCount, int64_t maxRows, int64_t maxCols) {
+namespace {
+
+// The full data as the pooling reads it: column-major values of type T for rows firstRow ..
+// firstRow + keptRows - 1 of each column (the others read as NaN), plus an offset that every
+// element carries.
+template <typename T>
+struct FullData {
+  const T* values;
+  int64_t firstRow, keptRows;
+  double offset;
+};
+
+// Pools the block [rowFrom, rowFrom + rowCount) x [colFrom, colFrom + colCount) of the full data
+// into at most maxRows x maxCols cells, each the largest value of its block ignoring NaN.
+// Adding the offset after pooling gives what pooling the elements would: the largest element of
+// a block is its largest value plus the offset, and NaN and the infinities come out the same.
+template <typename T>
+DisplayGrid poolBlocks(FullData<T> data, const std::vector<double>& x, const std::vector<double>& y,
+                       int64_t rowFrom, int64_t rowCount, int64_t colFrom, int64_t colCount,
+                       int64_t maxRows, int64_t maxCols) {
   DisplayGrid grid;
   grid.rowFrom = rowFrom;
   grid.colFrom = colFrom;
@@ -117,22 +134,31 @@ DisplayGrid poolBlocks(std::span<const double> data, int64_t rows, const std::ve
   grid.colBlock = ceilDiv(colCount, maxCols);
   grid.rows = ceilDiv(rowCount, grid.rowBlock);
   grid.cols = ceilDiv(colCount, grid.colBlock);
-  rt::requireMemory(static_cast<double>(grid.rows * grid.cols) * sizeof(double),
+  rt::requireMemory(static_cast<double>(grid.rows * grid.cols) * sizeof(float),
                     "the display copy of an image");
-  grid.values.assign(static_cast<size_t>(grid.rows * grid.cols), kNaN);
+  grid.values.resize(static_cast<size_t>(grid.rows * grid.cols));  // every cell is written
 
-  for (int64_t c = 0; c < colCount; ++c) {
-    const double* column = data.data() + (colFrom + c) * rows + rowFrom;
-    double* out = grid.values.data() + (c / grid.colBlock) * grid.rows;
+  // Block rows relative to rowFrom; those outside the kept band stay NaN. The offset is added
+  // in double precision before a cell is rounded to single.
+  const int64_t keptFrom = std::max<int64_t>(0, data.firstRow - rowFrom);
+  const int64_t keptTo = std::min(rowCount, data.firstRow + data.keptRows - rowFrom);
+  for (int64_t c = 0; c < colCount; c += grid.colBlock) {
+    float* out = grid.values.data() + (c / grid.colBlock) * grid.rows;
+    const int64_t lastCol = std::min(colCount, c + grid.colBlock);
     for (int64_t cell = 0; cell < grid.rows; ++cell) {
-      const int64_t end = std::min(rowCount, (cell + 1) * grid.rowBlock);
-      double acc = out[cell];
-      for (int64_t r = cell * grid.rowBlock; r < end; ++r) {
-        // NaN is passed over unless the whole block is NaN; minus infinity loses to any number.
-        const double v = column[r];
-        if (std::isnan(acc) || v > acc) acc = v;
+      const int64_t begin = std::max(keptFrom, cell * grid.rowBlock);
+      const int64_t end = std::min(keptTo, (cell + 1) * grid.rowBlock);
+      double acc = kNaN;
+      for (int64_t cc = c; cc < lastCol; ++cc) {
+        const T* column = data.values + (colFrom + cc) * data.keptRows;
+        const int64_t shift = rowFrom - data.firstRow;  // block row r is kept row r + shift
+        for (int64_t r = begin; r < end; ++r) {
+          // NaN is passed over unless the whole block is NaN; minus infinity loses to any number.
+          const double v = column[r + shift];
+          if (std::isnan(acc) || v > acc) acc = v;
+        }
       }
-      out[cell] = acc;
+      out[cell] = static_cast<float>(acc + data.offset);
     }
   }
 
@@ -152,37 +178,79 @@ DisplayGrid poolBlocks(std::span<const double> data, int64_t rows, const std::ve
   return grid;
 }
 
+// The block of the full data that the shown ranges cover, pooled.
+template <typename T>
+DisplayGrid poolShown(FullData<T> data, const GridData& grid, Range shownX, Range shownY) {
+  const auto [rowFrom, rowCount] = indicesShown(grid.y, shownY);
+  const auto [colFrom, colCount] = indicesShown(grid.x, shownX);
+  return poolBlocks(data, grid.x, grid.y, rowFrom, rowCount, colFrom, colCount, grid.displayMax,
+                    grid.displayMax);
+}
+
+FullData<double> fullData(const rt::NumArray& values) {
+  return {values.real().data(), 0, values.rows(), 0.0};
+}
+FullData<float> fullData(const CompactMatrix& values) {
+  return {values.values.get(), values.firstRow, values.keptRows, values.offset};
+}
+
+// Coordinates checked, and the display made whole for small data; `small` says whether it was
+// (otherwise the caller holds the full data until the drawing settles).
+template <typename T>
+GridData gridOf(const rt::NumArray& x, const rt::NumArray& y, FullData<T> data, int64_t rows,
+                int64_t cols, std::optional<Range> range, std::string_view what, int64_t displayMax,
+                bool& small) {
+  GridData grid;
+  grid.displayMax = displayMax;
+  grid.rows = rows;
+  grid.cols = cols;
+  grid.x = coordinates(x, grid.cols, "x", what);
+  grid.y = coordinates(y, grid.rows, "y", what);
+  grid.finiteRange = range;
+  small = grid.rows <= displayMax && grid.cols <= displayMax;
+  if (small) {
+    grid.display =
+        poolBlocks(data, grid.x, grid.y, 0, grid.rows, 0, grid.cols, displayMax, displayMax);
+  }
+  return grid;
+}
+
+}  // namespace
+
 GridData makeGridData(const rt::NumArray& x, const rt::NumArray& y, const rt::NumArray& values,
-                      std::string_view what) {
+                      std::string_view what, int64_t displayMax) {
   values.require();
   if (!values.isReal()) {
     fail("An " + std::string(what) + " takes a real matrix of values; got " +
          (values.isComplex() ? "complex numbers." : "a value that holds no numbers."));
   }
-  GridData grid;
-  grid.rows = values.rows();
-  grid.cols = values.cols();
-  grid.x = coordinates(x, grid.cols, "x", what);
-  grid.y = coordinates(y, grid.rows, "y", what);
-  const auto data = values.real();
-  grid.finiteRange = finiteRange(data);
-  if (grid.rows <= kDisplayMaxRows && grid.cols <= kDisplayMaxCols) {
-    grid.display = poolBlocks(data, grid.rows, grid.x, grid.y, 0, grid.rows, 0, grid.cols,
-                              kDisplayMaxRows, kDisplayMaxCols);
-  } else {
-    grid.pending = values;
-  }
+  bool small = false;
+  GridData grid = gridOf(x, y, fullData(values), values.rows(), values.cols(),
+                         finiteRange(values.real()), what, displayMax, small);
+  if (!small) grid.pending = values;
+  return grid;
+}
+
+GridData makeGridData(const rt::NumArray& x, const rt::NumArray& y,
+                      std::shared_ptr<const CompactMatrix> values, std::string_view what,
+                      int64_t displayMax) {
+  bool small = false;
+  GridData grid = gridOf(x, y, fullData(*values), values->rows, values->cols, values->finiteRange,
+                         what, displayMax, small);
+  if (!small) grid.pending = std::move(values);
   return grid;
 }
 
 void refreshDisplay(GridData& grid, Range shownX, Range shownY) {
-  if (grid.pending.isEmpty()) return;
+  if (!grid.holdsFullData()) return;
   const std::pair<Range, Range> shown{shownX, shownY};
   if (grid.displayMadeFor == shown) return;
-  const auto [rowFrom, rowCount] = indicesShown(grid.y, shownY);
-  const auto [colFrom, colCount] = indicesShown(grid.x, shownX);
-  grid.display = poolBlocks(grid.pending.real(), grid.rows, grid.x, grid.y, rowFrom, rowCount,
-                            colFrom, colCount, kDisplayMaxRows, kDisplayMaxCols);
+  if (const auto* full = std::get_if<rt::NumArray>(&grid.pending)) {
+    grid.display = poolShown(fullData(*full), grid, shownX, shownY);
+  } else {
+    const auto& compact = std::get<std::shared_ptr<const CompactMatrix>>(grid.pending);
+    grid.display = poolShown(fullData(*compact), grid, shownX, shownY);
+  }
   grid.displayMadeFor = shown;
 }
 

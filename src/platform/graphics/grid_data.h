@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -13,16 +14,20 @@
 
 namespace gfx::detail {
 
-// Data up to this many rows and columns is kept whole; larger data is pooled down to it.
-inline constexpr int64_t kDisplayMaxRows = 2048;
-inline constexpr int64_t kDisplayMaxCols = 2048;
+// Data up to this many rows and columns is kept whole; larger data is pooled down to it. A mesh
+// is drawn as a few dozen wires each way, so a smaller copy serves it.
+inline constexpr int64_t kImageDisplayMax = 2048;
+inline constexpr int64_t kSurfaceDisplayMax = 512;
 
 // Checks and takes `values` (a real matrix) with the x of its columns and the y of its rows (one
 // value each, the first and last two, or empty for 1, 2, ...). Small data is copied whole into
 // the display grid; large data is held (shared) in `pending` until the drawing settles. `what`
-// names the drawing in messages ("image", "mesh surface").
+// names the drawing in messages ("image", "mesh surface"); `displayMax` bounds the display grid.
 GridData makeGridData(const rt::NumArray& x, const rt::NumArray& y, const rt::NumArray& values,
-                      std::string_view what);
+                      std::string_view what, int64_t displayMax);
+GridData makeGridData(const rt::NumArray& x, const rt::NumArray& y,
+                      std::shared_ptr<const CompactMatrix> values, std::string_view what,
+                      int64_t displayMax);
 
 // While the full data is held: makes the display grid for the shown ranges (unless it was made
 // for them already), from the rows and columns that fall inside them and one more on each side.
@@ -30,13 +35,6 @@ void refreshDisplay(GridData& grid, Range shownX, Range shownY);
 
 // The smallest and largest finite value (absent when there is none).
 std::optional<Range> finiteRange(std::span<const double> values);
-
-// Pools the block [rowFrom, rowFrom + rowCount) x [colFrom, colFrom + colCount) of a column-major
-// rows-by-cols matrix into at most maxRows x maxCols cells, each the largest value of its block
-// ignoring NaN.
-DisplayGrid poolBlocks(std::span<const double> data, int64_t rows, const std::vector<double>& x,
-                       const std::vector<double>& y, int64_t rowFrom, int64_t rowCount,
-                       int64_t colFrom, int64_t colCount, int64_t maxRows, int64_t maxCols);
 
 // The range covered by cells centred at `centres` (half a cell beyond the first and last).
 std::optional<Range> cellExtent(const std::vector<double>& centres);

@@ -36,17 +36,38 @@ void showImageWay(Object& axes) {
   changed(axes, "YDir");
 }
 
-}  // namespace
-
-Handle imageScaled(const rt::NumArray& x, const rt::NumArray& y, const rt::NumArray& values) {
-  GridData grid = detail::makeGridData(x, y, values, "image");
+Handle imageOf(GridData grid) {
   bool cleared = false;
   Object& axes = axesForGrid(cleared);
   if (cleared) showImageWay(axes);
-  const bool holds = !grid.pending.isEmpty();
+  const bool holds = grid.holdsFullData();
   ImageState state;
   state.grid = std::move(grid);
   return addGridObject(axes, ObjectKind::Image, std::move(state), holds);
+}
+
+Handle surfaceOf(GridData grid) {
+  bool cleared = false;
+  Object& axes = axesForGrid(cleared);
+  if (cleared) {
+    stateOf<AxesState>(axes).view = View{-40, 30};
+    changed(axes, "View");
+  }
+  const bool holds = grid.holdsFullData();
+  SurfaceState state;
+  state.grid = std::move(grid);
+  return addGridObject(axes, ObjectKind::Surface, std::move(state), holds);
+}
+
+}  // namespace
+
+Handle imageScaled(const rt::NumArray& x, const rt::NumArray& y, const rt::NumArray& values) {
+  return imageOf(detail::makeGridData(x, y, values, "image", detail::kImageDisplayMax));
+}
+
+Handle imageScaled(const rt::NumArray& x, const rt::NumArray& y,
+                   std::shared_ptr<const CompactMatrix> values) {
+  return imageOf(detail::makeGridData(x, y, std::move(values), "image", detail::kImageDisplayMax));
 }
 
 Handle imagePicture(const rt::NumArray& picture) {
@@ -65,17 +86,13 @@ Handle imagePicture(const rt::NumArray& picture) {
 }
 
 Handle meshSurface(const rt::NumArray& x, const rt::NumArray& y, const rt::NumArray& z) {
-  GridData grid = detail::makeGridData(x, y, z, "mesh surface");
-  bool cleared = false;
-  Object& axes = axesForGrid(cleared);
-  if (cleared) {
-    stateOf<AxesState>(axes).view = View{-40, 30};
-    changed(axes, "View");
-  }
-  const bool holds = !grid.pending.isEmpty();
-  SurfaceState state;
-  state.grid = std::move(grid);
-  return addGridObject(axes, ObjectKind::Surface, std::move(state), holds);
+  return surfaceOf(detail::makeGridData(x, y, z, "mesh surface", detail::kSurfaceDisplayMax));
+}
+
+Handle meshSurface(const rt::NumArray& x, const rt::NumArray& y,
+                   std::shared_ptr<const CompactMatrix> z) {
+  return surfaceOf(
+      detail::makeGridData(x, y, std::move(z), "mesh surface", detail::kSurfaceDisplayMax));
 }
 
 void colourMapJet() {

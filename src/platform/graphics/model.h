@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -128,24 +129,41 @@ struct LineState {
 // What the front end draws of an image or a surface: the whole data when it is small, otherwise a
 // max-pooled copy of the part the axes show. A cell holds the largest value of its block,
 // ignoring NaN: minus infinity only where the whole block is minus infinity, NaN only where the
-// whole block is NaN.
+// whole block is NaN. Single precision: colours need no more, and a figure keeps it for life.
 struct DisplayGrid {
   int64_t rows = 0, cols = 0;
-  std::vector<double> values;          // column-major, rows x cols
+  std::vector<float> values;           // column-major, rows x cols
   std::vector<double> x;               // x of each display column (the centre of its block)
   std::vector<double> y;               // y of each display row
   int64_t rowFrom = 0, colFrom = 0;    // first source row and column covered (0-based)
   int64_t rowBlock = 1, colBlock = 1;  // source rows and columns pooled into one cell
 };
 
+// A large real matrix kept compact for drawing: of its rows only a band is kept (the rows a figure
+// shows; the others read as NaN), in single precision, each element being its stored value plus
+// one offset in double precision (levels to about 1e-6 dB when the values are dB levels relative
+// to a reference and the offset is the reference). Whoever fills it gathers the range of the
+// finite elements of the whole matrix on the way, so that no reader has to scan it.
+struct CompactMatrix {
+  int64_t rows = 0, cols = 0;          // the whole matrix
+  int64_t firstRow = 0, keptRows = 0;  // the band kept: rows firstRow .. firstRow + keptRows - 1
+  std::shared_ptr<float[]> values;     // keptRows x cols, column-major
+  double offset = 0;
+  std::optional<Range> finiteRange;  // of all elements, values + offset
+
+  float* column(int64_t c) const { return values.get() + c * keptRows; }
+};
+
 // The data of an image with scaled colours or of a mesh surface.
 struct GridData {
   int64_t rows = 0, cols = 0;        // the full size as drawn
+  int64_t displayMax = 0;            // the most rows and columns the display grid has
   std::vector<double> x, y;          // x of each column, y of each row (full length)
   std::optional<Range> finiteRange;  // smallest and largest finite value of the full data
   // The full data is held (shared, not copied) only until the drawing settles (graphics.h);
   // after that only `display` remains.
-  rt::NumArray pending;
+  std::variant<std::monostate, rt::NumArray, std::shared_ptr<const CompactMatrix>> pending;
+  bool holdsFullData() const { return !std::holds_alternative<std::monostate>(pending); }
   DisplayGrid display;
   // The shown x and y ranges `display` was made for (while the full data is held, a change of
   // them makes it anew).

@@ -180,7 +180,7 @@ void settlePending() {
     GridData& grid = object->kind == ObjectKind::Image ? stateOf<ImageState>(*object).grid
                                                        : stateOf<SurfaceState>(*object).grid;
     refreshDisplay(grid, axisLimits(object->parent, Axis::X), axisLimits(object->parent, Axis::Y));
-    grid.pending = rt::NumArray();
+    grid.pending = std::monostate();
   }
 }
 

@@ -9,9 +9,14 @@
 // X[N - k] = conj(X[k]) leaves only r = 0 .. T/2 to compute. The result equals the long
 // transform's within rounding, at a fraction of its cost when T S has a large prime factor
 // (94 x 512 = 2^10 x 47).
+//
+// Each frame is scaled by a power of two before it is transformed, so that its largest sample
+// lies in [0.5, 1): powers of frames of any magnitude (1e-170 or 1e170) neither underflow nor
+// overflow, and the scale comes back exactly in the exponent the powers are given with.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -19,6 +24,10 @@
 
 namespace dsp {
 
+// values[i] * 2^exponent, exactly (as ldexp) and quickly.
+void scaleByPowerOfTwo(std::span<double> values, int exponent);
+
+// A copy shares the weights and has a work buffer of its own: one copy per thread.
 class PaddedFrameSpectrum {
  public:
   // window: the S frame weights; factor: T >= 1.
@@ -32,13 +41,14 @@ class PaddedFrameSpectrum {
   // power[i - 1] = |X[i]|^2 for i = 1 to N/2, X the N-point transform of window * frame followed
   // by zeros. frame holds S samples; power holds binCount() values.
   void powers(std::span<const double> frame, std::span<double> power);
+  // The same powers scaled for range: returns e such that |X[i]|^2 = power[i - 1] 2^(2e).
+  int scaledPowers(std::span<const double> frame, std::span<double> power);
 
  private:
-  int64_t size_;                  // S
-  int64_t factor_;                // T
-  int64_t twiddled_;              // H = T/2 + 1 short transforms; element n of transform r
-                                  // lies at r * S + n
-  std::vector<Complex> weights_;  // window[n] e^(-2 pi i n r / N), same layout
+  int64_t size_;      // S
+  int64_t factor_;    // T
+  int64_t twiddled_;  // H = T/2 + 1 short transforms; element n of transform r lies at r * S + n
+  std::shared_ptr<const std::vector<Complex>> weights_;  // window[n] e^(-2 pi i n r / N)
   std::vector<Complex> work_;
 };
 

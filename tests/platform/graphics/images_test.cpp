@@ -153,7 +153,7 @@ TEST_F(LargeImage, LetsGoOfTheFullDataWhenTheDrawingMovesOn) {
   const gfx::DisplayGrid& grid = gfx::displayGrid(image);
   EXPECT_EQ(grid.rows, 203);
   EXPECT_EQ(grid.y.front(), 999);
-  EXPECT_TRUE(gfx::findObject(image)->as<gfx::ImageState>().grid.pending.isEmpty());
+  EXPECT_FALSE(gfx::findObject(image)->as<gfx::ImageState>().grid.holdsFullData());
 }
 
 TEST_F(Images, ThePictureOfTheReaderPassesThroughUnchanged) {

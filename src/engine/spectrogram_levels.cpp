@@ -1,0 +1,241 @@
+#include "engine/spectrogram_levels.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/error.h"
+#include "platform/runtime/memory.h"
+#include "platform/runtime/number_text.h"
+#include "platform/signal/log10_block.h"
+#include "platform/signal/padded_spectrum.h"
+#include "utilities/spectrogram.h"
+
+namespace engine {
+namespace {
+
+using rt::NumArray;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// 20 log10(2): the dB of one binary exponent of a magnitude.
+constexpr double kDbPerExponent = 6.020599913279624;
+
+// The band f0..f1 as 0-based rows first..last of an image of `rows` rows.
+struct Band {
+  int64_t first = 0, last = 0;
+};
+
+Band bandRows(const NumArray& f0, const NumArray& f1, int64_t rows, int64_t cols) {
+  const int64_t first = rt::toIndex(f0);
+  const double upper = std::floor(f1.toDouble());
+  if (std::isnan(upper) || upper < static_cast<double>(first)) {
+    throw rt::Error("The spectrogram band from " + rt::numberToText(f0.toDouble()) + " to " +
+                        rt::numberToText(f1.toDouble()) + " Hz holds no rows of the image.",
+                    rt::ErrorKind::Index);
+  }
+  const int64_t last = rt::toIndex(upper);
+  if (last > rows) rt::throwIndex2(last, 1, rows, cols);
+  return {first - 1, last - 1};
+}
+
+// The rows an image keeps: the band and the row either side of it, from which the display of a
+// figure showing the band is drawn. The other rows count for the range and the colour limit of
+// the image but are not kept.
+Band keptRows(Band band, int64_t rows) {
+  return {std::max<int64_t>(0, band.first - 1), std::min(rows - 1, band.last + 1)};
+}
+
+// The binary exponent that brings the largest magnitude of `x` into [0.5, 1) (0 when there is
+// nothing to scale). Levels are kept relative to it, so that single precision holds them to the
+// same few 1e-6 dB whether the signal is at full scale or at 1e-170.
+int referenceExponent(const std::vector<double>& x) {
+  double largest = 0;
+  for (double v : x) largest = std::max(largest, std::fabs(v));
+  return largest > 0 && std::isfinite(largest) ? std::ilogb(largest) + 1 : 0;
+}
+
+// What the image's range and colour limit need of one column.
+struct ColumnSummary {
+  double bandMax = -kInf;                 // largest in the band, NaN passed over
+  bool bandAny = false;                   // whether the band held a value that is not NaN
+  double lowest = kInf, highest = -kInf;  // finite values
+  bool negInf = false, posInf = false;
+};
+
+// One thread's tools: its own transform and column buffers.
+struct Worker {
+  dsp::PaddedFrameSpectrum spectrum;
+  std::vector<double> power, logs;
+  std::vector<float> levels;
+};
+
+// Column k: the levels of its segment (all rows), their summary, and the kept rows into `out`.
+void levelsOfSegment(Worker& w, std::span<const double> segment, int reference, Band band,
+                     Band kept, float* out, ColumnSummary& summary) {
+  const int exponent = w.spectrum.scaledPowers(segment, w.power);
+  dsp::log10Block(w.power, w.logs);
+  // 20 log10 of a magnitude is 10 log10 of its power; the powers came scaled by 2^(-2 exponent).
+  const double shift = kDbPerExponent * (exponent - reference);
+  const auto rows = static_cast<int64_t>(w.logs.size());
+  const double* logs = w.logs.data();
+  float* levels = w.levels.data();
+#pragma omp simd
+  for (int64_t i = 0; i < rows; ++i) levels[i] = static_cast<float>(10.0 * logs[i] + shift);
+  std::copy(levels + kept.first, levels + kept.last + 1, out);
+
+  // Branch-free reductions over the whole column and over the band, so that they vectorise.
+  constexpr float kInfF = std::numeric_limits<float>::infinity();
+  float lowest = kInfF, highest = -kInfF;
+  int negInf = 0, posInf = 0;
+#pragma omp simd reduction(min : lowest) reduction(max : highest, negInf, posInf)
+  for (int64_t i = 0; i < rows; ++i) {
+    const float level = levels[i];
+    const bool finite = (level - level) == 0.0f;  // false for the infinities and NaN
+    lowest = std::min(lowest, finite ? level : kInfF);
+    highest = std::max(highest, finite ? level : -kInfF);
+    negInf = std::max(negInf, static_cast<int>(level == -kInfF));
+    posInf = std::max(posInf, static_cast<int>(level == kInfF));
+  }
+  float bandMax = -kInfF;
+  int bandAny = 0;
+#pragma omp simd reduction(max : bandMax, bandAny)
+  for (int64_t i = band.first; i <= band.last; ++i) {
+    const float level = levels[i];
+    const bool number = level == level;  // false for NaN, which is passed over
+    bandMax = std::max(bandMax, number ? level : -kInfF);
+    bandAny = std::max(bandAny, static_cast<int>(number));
+  }
+  summary = {bandMax, bandAny != 0, lowest, highest, negInf != 0, posInf != 0};
+}
+
+// The few values that decide the range and the colour limit of the elements (value + offset):
+// adding the offset is monotonic, so the smallest and largest finite values, and whether the
+// infinities occur, are all that matters.
+struct ImageSummary {
+  double lowest = kInf, highest = -kInf;
+  bool negInf = false, posInf = false;
+
+  // Each value that the elements can take at an extreme, offset; NaN where none.
+  std::vector<double> extremes(double offset) const {
+    std::vector<double> out;
+    if (lowest <= highest) out.insert(out.end(), {lowest + offset, highest + offset});
+    if (negInf) out.push_back(-kInf + offset);
+    if (posInf) out.push_back(kInf + offset);
+    return out;
+  }
+};
+
+std::optional<gfx::Range> finiteRangeOf(const std::vector<double>& extremes) {
+  double low = kInf, high = -kInf;
+  for (double v : extremes) {
+    if (!std::isfinite(v)) continue;
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  if (low > high) return std::nullopt;
+  return gfx::Range{low, high};
+}
+
+// The smallest element with each -Inf counted as 0 and NaN passed over, rounded (halves away
+// from zero); NaN when every element is NaN.
+double lowestLevel(const std::vector<double>& extremes) {
+  double low = kNaN;
+  for (double v : extremes) {
+    if (std::isnan(v)) continue;
+    const double counted = v == -kInf ? 0.0 : v;
+    low = std::isnan(low) ? counted : std::min(low, counted);
+  }
+  return std::round(low);
+}
+
+}  // namespace
+
+int64_t keptRowCount(const NumArray& f0, const NumArray& f1, int64_t rows) {
+  try {
+    const Band kept = keptRows(bandRows(f0, f1, rows, 1), rows);
+    return kept.last - kept.first + 1;
+  } catch (const rt::Error&) {
+    return rows;  // the pass refuses the band before it allocates anything
+  }
+}
+
+PassLevels passLevels(rt::Frame& frame, int spectrogramLine, int bandLine, const NumArray& x,
+                      double segsize, double nlap, double ntrans, const NumArray& f0,
+                      const NumArray& f1, ImageMemory& memory, std::string_view title) {
+  frame.at(spectrogramLine);
+  utilities::SpectrogramSegments segments;
+  {
+    rt::Frame inner("spectrogram", "spectrogram");
+    segments = utilities::spectrogramSegments(inner, x, segsize, nlap, ntrans);
+  }
+  const int64_t rows = segments.rows(), cols = segments.count;
+  if (cols == 0) {
+    throw rt::Error("The signal of \"" + std::string(title) + "\" has " +
+                    std::to_string(x.numel()) + " samples, fewer than one segment of " +
+                    rt::numberToText(segsize) + ": there is nothing to draw.");
+  }
+  frame.at(bandLine);
+  const Band band = bandRows(f0, f1, rows, cols);
+  const Band kept = keptRows(band, rows);
+  const int64_t keptCount = kept.last - kept.first + 1;
+
+  frame.at(spectrogramLine);
+  const int64_t needed = keptCount * cols;
+  if (memory.values == nullptr || memory.values.use_count() > 1 || memory.capacity < needed) {
+    memory = {};
+    rt::requireMemory(static_cast<double>(needed) * sizeof(float), "the spectrogram image");
+    memory.values = std::shared_ptr<float[]>(new float[static_cast<size_t>(needed)]);
+    memory.capacity = needed;
+  }
+
+  // Every column on its own: the threads share nothing but the input and write disjoint columns,
+  // and the summaries are combined in column order afterwards, so the image and its range are
+  // the same on any number of threads. Nothing in the loop can throw.
+  const int reference = referenceExponent(segments.emphasised);
+  const dsp::PaddedFrameSpectrum spectrum(segments.window, segments.factor);
+  std::vector<Worker> workers(static_cast<size_t>(omp_get_max_threads()),
+                              Worker{spectrum, std::vector<double>(static_cast<size_t>(rows)),
+                                     std::vector<double>(static_cast<size_t>(rows)),
+                                     std::vector<float>(static_cast<size_t>(rows))});
+  std::vector<ColumnSummary> summaries(static_cast<size_t>(cols));
+  float* image = memory.values.get();
+#pragma omp parallel for schedule(static)
+  for (int64_t k = 0; k < cols; ++k) {
+    levelsOfSegment(workers[static_cast<size_t>(omp_get_thread_num())], segments.segment(k),
+                    reference, band, kept, image + k * keptCount,
+                    summaries[static_cast<size_t>(k)]);
+  }
+
+  double bandMax = kNaN;
+  ImageSummary whole;
+  for (const ColumnSummary& c : summaries) {
+    if (c.bandAny) bandMax = std::isnan(bandMax) ? c.bandMax : std::max(bandMax, c.bandMax);
+    whole.lowest = std::min(whole.lowest, c.lowest);
+    whole.highest = std::max(whole.highest, c.highest);
+    whole.negInf = whole.negInf || c.negInf;
+    whole.posInf = whole.posInf || c.posInf;
+  }
+
+  // Relative to the band's largest level: one offset. A silent band (-Inf) makes the levels
+  // +Inf and NaN, as dividing by a zero maximum would; a band of NaN makes them NaN.
+  auto levels = std::make_shared<gfx::CompactMatrix>();
+  levels->rows = rows;
+  levels->cols = cols;
+  levels->firstRow = kept.first;
+  levels->keptRows = keptCount;
+  levels->values = memory.values;
+  levels->offset = -bandMax;
+  const std::vector<double> extremes = whole.extremes(levels->offset);
+  levels->finiteRange = finiteRangeOf(extremes);
+  PassLevels pass;
+  pass.lowestLevel = lowestLevel(extremes);
+  pass.image = std::move(levels);
+  return pass;
+}
+
+}  // namespace engine
