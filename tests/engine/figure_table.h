@@ -139,6 +139,7 @@ inline void expectFigure(const Figure& want) {
     expectLimits(axes, "y", panel.yLim);
     EXPECT_EQ(axes["xScale"], panel.xScale);
     EXPECT_EQ(axes["fontSize"], panel.fontSize);
+    EXPECT_EQ(axes["hold"], false) << "curve hold left on";
     ASSERT_EQ(axes["lines"].size(), panel.curves.size());
     for (size_t c = 0; c < panel.curves.size(); ++c) {
       const Curve& curve = panel.curves[c];

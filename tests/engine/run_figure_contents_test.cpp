@@ -171,7 +171,12 @@ vector<Figure> runFigures(const RunSettings& run, const vector<double>& sig) {
   const vector<double> timp2 = timeAxis(padded.size(), Fs);
   const vector<double> timp3(timp2.begin(), timp2.end() - 1);
   const std::array<double, 2> toTimp2{0, timp2.back()}, toTimp3{0, timp3.back()};
-  const Curve paddedCurve{"", timp2, padded};
+  // The top tile of figures 125, 127 and 129: the source padded to timp2.
+  const Panel signalTile{.tile = {3, 1, 1},
+                         .title = "Signal",
+                         .xLim = toTimp2,
+                         .fontSize = 8,
+                         .curves = {{"", timp2, padded}}};
   if (high) {
     const vector<double> f = plus(engine_test::elementNumbers(Fs), -1);  // 0 .. Fs-1 Hz
     figures.push_back({120,
@@ -203,11 +208,7 @@ vector<Figure> runFigures(const RunSettings& run, const vector<double>& sig) {
     const vector<double> convolution1 = engine_test::convolve(h1, sig);
     const vector<double> convolution2 = engine_test::convolve(h2, sig);
     figures.push_back({125,
-                       {{.tile = {3, 1, 1},
-                         .title = "Signal",
-                         .xLim = toTimp2,
-                         .fontSize = 8,
-                         .curves = {paddedCurve}},
+                       {signalTile,
                         {.tile = {3, 1, 2},
                          .title = "Convolution of input and resonances (res 1)",
                          .xLim = toTimp3,
@@ -222,11 +223,7 @@ vector<Figure> runFigures(const RunSettings& run, const vector<double>& sig) {
     const Curve paddedEnvelope{"", timp2, engine_test::envelopeDb(padded), true};
     figures.push_back(
         {127,
-         {{.tile = {3, 1, 1},
-           .title = "Signal",
-           .xLim = toTimp2,
-           .fontSize = 8,
-           .curves = {paddedCurve}},
+         {signalTile,
           {.tile = {3, 1, 2},
            .title = "ETC of convolution of input and resonances (res 1)",
            .xLim = toTimp2,
@@ -242,11 +239,7 @@ vector<Figure> runFigures(const RunSettings& run, const vector<double>& sig) {
   }
 
   figures.push_back({129,
-                     {{.tile = {3, 1, 1},
-                       .title = "Signal",
-                       .xLim = toTimp2,
-                       .fontSize = 8,
-                       .curves = {paddedCurve}},
+                     {signalTile,
                       {.tile = {3, 1, 2},
                        .title = "Convolution of input and resonance 1 - INCL THRESHOLD",
                        .xLim = toTimp3,

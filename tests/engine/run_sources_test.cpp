@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -156,21 +158,29 @@ TEST_F(RunSourcesTest, UserFilesOfOneAndThreeChannels) {
 
 // The stored excerpts, replaced by files of the same names and frame counts at the run's rate,
 // of one, two or three channels (a user may put recordings of their own in their place).
-TEST_F(RunSourcesTest, StoredExcerptsKeepTheirRowsChannelRuleAndGain) {
-  struct Case {
-    const char* label;
-    const char* file;
-    int64_t frames, firstRow, lastRow;  // the rows kept
-    bool copyFirstChannel;              // column 2 replaced by a copy of column 1
-    double gain;
-    int channels;
-  } cases[] = {
-      {"Drum solo", "drum_solo.wav", 900159, 147000, 469000, false, 1, 2},
-      {"Bass solo", "bass_solo.wav", 710000, 294000, 710000, true, 0.3, 2},
-      {"Bass solo", "bass_solo.wav", 710000, 294000, 710000, true, 0.3, 1},
-      {"Haldor - One", "Haldor - One.wav", 825000, 1, 825000, false, 0.17, 3},
-      {"Oskar Vennel", "OV_stereo.wav", 737580, 1, 737580, false, 0.45, 1},
-  };
+struct Excerpt {
+  const char* label;
+  const char* file;
+  int64_t frames, firstRow, lastRow;  // the rows kept
+  bool copyFirstChannel;              // column 2 replaced by a copy of column 1
+  double gain;
+  int channels;
+};
+
+void PrintTo(const Excerpt& e, std::ostream* out) { *out << e.label << ", " << e.channels; }
+
+const Excerpt kExcerpts[] = {
+    {"Drum solo", "drum_solo.wav", 900159, 147000, 469000, false, 1, 2},
+    {"Bass solo", "bass_solo.wav", 710000, 294000, 710000, true, 0.3, 2},
+    {"Bass solo", "bass_solo.wav", 710000, 294000, 710000, true, 0.3, 1},
+    {"Haldor - One", "Haldor - One.wav", 825000, 1, 825000, false, 0.17, 3},
+    {"Oskar Vennel", "OV_stereo.wav", 737580, 1, 737580, false, 0.45, 1},
+};
+
+class StoredExcerptTest : public RunSourcesTest, public ::testing::WithParamInterface<Excerpt> {};
+
+TEST_P(StoredExcerptTest, KeepsItsRowsChannelRuleAndGain) {
+  const Excerpt& e = GetParam();
   // The excerpts are read by relative name from the working folder.
   struct WorkingFolder {
     std::filesystem::path before = std::filesystem::current_path();
@@ -179,26 +189,24 @@ TEST_F(RunSourcesTest, StoredExcerptsKeepTheirRowsChannelRuleAndGain) {
     }
     ~WorkingFolder() { std::filesystem::current_path(before); }
   } working(folder.path());
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.label) + ", " + std::to_string(c.channels) + " channels");
-    gfx::resetModel();
-    const vector<double> frames = writeRamps(c.file, c.channels, c.frames, 1024);
-    // The kept rows, the channel rule, the gain, then the sum of the columns over 2 whatever
-    // their number.
-    vector<double> sig;
-    for (int64_t r = c.firstRow; r <= c.lastRow; ++r) {
-      vector<double> row(frames.begin() + (r - 1) * c.channels, frames.begin() + r * c.channels);
-      if (c.copyFirstChannel) row.resize(std::max(c.channels, 2));
-      if (c.copyFirstChannel) row[1] = row[0];
-      double mixed = 0;
-      for (double v : row) mixed += c.gain * v;
-      sig.push_back(mixed / 2);
+  const vector<double> frames = writeRamps(e.file, e.channels, e.frames, 1024);
+  // The kept rows, the channel rule, the gain, then the sum of the columns over 2 whatever their
+  // number.
+  vector<double> sig;
+  for (int64_t r = e.firstRow; r <= e.lastRow; ++r) {
+    const double* row = frames.data() + (r - 1) * e.channels;
+    double mixed = 0;
+    for (int c = 0; c < std::max(e.channels, e.copyFirstChannel ? 2 : 1); ++c) {
+      mixed += e.gain * row[e.copyFirstChannel && c == 1 ? 0 : c];
     }
-    RunSettings run = runOn(c.label, 1024);
-    const std::optional<rt::Error> error = engine_test::errorOf([&] { run.run(); });
-    ASSERT_FALSE(error) << error->message();
-    expectInputFigure(run, sig, {});
+    sig.push_back(mixed / 2);
   }
+  RunSettings run = runOn(e.label, 1024);
+  const std::optional<rt::Error> error = engine_test::errorOf([&] { run.run(); });
+  ASSERT_FALSE(error) << error->message();
+  expectInputFigure(run, sig, {});
 }
+
+INSTANTIATE_TEST_SUITE_P(OneTwoAndThreeChannels, StoredExcerptTest, ::testing::ValuesIn(kExcerpts));
 
 }  // namespace
