@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/figure_table.h"
 #include "engine/reference_model.h"
 #include "platform/audio/sound_player.h"
 #include "platform/graphics/describe.h"
@@ -13,6 +14,7 @@
 #include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/function_table.h"
+#include "support/figure_replays.h"
 #include "support/scratch_folder.h"
 #include "support/wave_files.h"
 
@@ -239,6 +241,108 @@ TEST_F(BiquadTest, DiagnosticFiguresChangeNoResult) {
   gfx::clearSelectionLog();
   call.run();
   EXPECT_TRUE(gfx::selectionLog().empty());
+}
+
+// The nine figures of one call with fig = 1, against the section, plain DFTs and direct sums.
+// Playing is on: figure 11 shows the signals before their playback scaling.
+TEST_F(BiquadTest, DiagnosticFiguresShowTheModelAndItsSignals) {
+  using engine_test::Figure;
+  using engine_test::levelsDb;
+  using engine_test::levelsFromOneHertzDb;
+  using test_support::timeAxis;
+  ModelCall call;
+  call.sig = testSignal(400);
+  call.fig = 1;
+  call.play = 1;
+  call.gain1 = 2;
+  audio::SoundCapture sound;
+  call.run();
+
+  const int Fs = 1024;
+  const engine_test::ReferencePass pass =
+      engine_test::referencePass(call.fo, call.Q, call.peakDip, Fs, call.thresh, call.sig, 51);
+  std::vector<double> f, level, phase;  // on the grid 0 .. Fs Hz (negative frequencies above Fs/2)
+  for (const auto& h : engine_test::gridResponse(call.fo, call.Q, call.peakDip, Fs)) {
+    f.push_back(static_cast<double>(f.size()));
+    level.push_back(engine_test::db(std::abs(h)));
+    phase.push_back(std::arg(h) * 90 / M_PI);  // half the degrees
+  }
+  const std::vector<double>& h = pass.impresp;
+  std::vector<double> squared(h.size());
+  for (size_t i = 0; i < h.size(); ++i) squared[i] = h[i] * h[i];
+  const std::vector<double> t = timeAxis(h.size(), Fs), t1 = timeAxis(pass.outtotal.size(), Fs);
+  const std::vector<double> bins = engine_test::elementNumbers(Fs);
+  const std::vector<double> hertz(f.begin(), f.end() - 1);  // 0 .. Fs-1
+  const std::vector<double> sigfreq = levelsFromOneHertzDb(pass.sigExtended, Fs);
+  const std::vector<double> outfreq = levelsFromOneHertzDb(pass.filtered, Fs);
+  const std::vector<double> outtotalfreq = levelsFromOneHertzDb(pass.outtotal, Fs);
+  const size_t peak = static_cast<size_t>(pass.respeak) - 1;
+  std::vector<double> outfreq2 = outfreq, effect = outtotalfreq;
+  for (double& v : outfreq2) v += sigfreq[peak] - outfreq[peak];
+  for (size_t i = 0; i < effect.size(); ++i) effect[i] -= sigfreq[i];
+
+  const Figure figures[] = {
+      {1,
+       {{.tile = {2, 1, 1},
+         .title = "Analytical frequency and phase response of biquad",
+         .xLim = {{0, 20000}},
+         .yLim = {{0, 140}},
+         .curves = {{"", f, level, true}}},
+        {.tile = {2, 1, 2}, .xLim = {{0, 20000}}, .yLim = {{-90, 90}}, .curves = {{"", f, phase}}}},
+       true},
+      {3,
+       {{.title = "Biquad impulse response", .xLabel = "Seconds", .curves = {{"", t, h}}}},
+       true},
+      {4,
+       {{.tile = {4, 1, 1},
+         .title = "Biquad impulse response, IR^2, ETC, and and IFFT of IR",
+         .curves = {{"", t, h}}},
+        {.tile = {4, 1, 2}, .curves = {{"", t, squared}}},
+        {.tile = {4, 1, 3}, .curves = {{"", t, engine_test::envelopeDb(h), true}}},
+        {.tile = {4, 1, 4}, .xScale = "log", .curves = {{"b", hertz, levelsDb(h, Fs), true}}}},
+       true},
+      {5,
+       {{.tile = {2, 1, 1},
+         .title = "Signal frequency response and signal*biquad frequency response ",
+         .curves = {{"", bins, sigfreq, true}}},
+        {.tile = {2, 1, 2}, .curves = {{"", bins, outfreq, true}}}},
+       true},
+      {6,
+       {{.tile = {2, 1, 1},
+         .title = "As in fig 5 but normalized (peak of res. = sig level at Wn (=" +
+                  std::to_string(pass.respeak) + "Hz ; not necessarily = fo))",
+         .curves = {{"", bins, sigfreq, true}}},
+        {.tile = {2, 1, 2}, .curves = {{"", bins, outfreq2, true}}}},
+       true},
+      {8,
+       {{.title = "Signal frequency response and total output (incl \"thresh\" of-10 dB)",
+         .legend = {"sig", "TOTAL output"},
+         .curves = {{"green", hertz, sigfreq, true}, {"red--", hertz, outtotalfreq, true}}}}},
+      {9,
+       {{.title = "EFFECT of added resonance [(sig+adjusted res) - sig]",
+         .curves = {{"", bins, effect}}}},
+       true},
+      {10,
+       {{.tile = {2, 1, 1}, .curves = {{"", t1, pass.sigExtended}}},
+        {.tile = {2, 1, 2},
+         .title = "Signal, signal + signal convolved with res (adjusted by \"thresh\" dB)",
+         .curves = {{"", t1, pass.outtotal}}}},
+       true},
+      {11,
+       {{.tile = {6, 1, 1}, .curves = {{"", t1, pass.sigExtended}}},
+        {.tile = {6, 1, 2}, .curves = {{"", t1, pass.outtotal}}},
+        {.tile = {6, 1, 3},
+         .xScale = "log",
+         .curves = {{"b", hertz, levelsDb(pass.sigExtended, Fs), true}}},
+        {.tile = {6, 1, 4},
+         .xScale = "log",
+         .curves = {{"b", hertz, levelsDb(pass.outtotal, Fs), true}}},
+        {.tile = {6, 1, 5},
+         .title = "Final results (after normalization)",
+         .curves = {{"", bins, effect}}}},
+       true},
+  };
+  for (const Figure& figure : figures) engine_test::expectFigure(figure);
 }
 
 TEST_F(BiquadTest, CountChecksNameLineSeven) {

@@ -8,10 +8,13 @@
 #include <complex>
 #include <vector>
 
+#include "engine/plain_transforms.h"
+
 namespace engine_test {
 
 struct ReferencePass {
   std::vector<double> impresp;
+  std::vector<double> filtered;     // the source convolved with impresp, before the level match
   std::vector<double> sigExtended;  // the source with zeros to the output's length
   std::vector<double> outtotal;
   int respeak = 0;
@@ -21,6 +24,14 @@ inline std::complex<double> analogSection(double f, double fo, double Q, double 
   const double k = std::pow(10.0, peakDip / 20) - 1, Wo = 2 * M_PI * fo, zeta = 1 / (2 * Q);
   const std::complex<double> s(0, 2 * M_PI * f);
   return (s * s + 2 * zeta * (1 + k) * Wo * s + Wo * Wo) / (s * s + 2 * zeta * Wo * s + Wo * Wo);
+}
+
+// The section on the model's 1 Hz grid: element i holds i Hz up to Fs/2, then -Fs/2 .. -1 Hz
+// (Fs + 1 elements; the impulse response uses the first Fs).
+inline std::vector<std::complex<double>> gridResponse(double fo, double Q, double peakDip, int Fs) {
+  std::vector<std::complex<double>> H(Fs + 1);
+  for (int i = 0; i <= Fs; ++i) H[i] = analogSection(i <= Fs / 2 ? i : i - Fs - 1, fo, Q, peakDip);
+  return H;
 }
 
 // |sum over the first Fs samples of x[n] e^(-2 pi i bin n / Fs)|
@@ -35,19 +46,15 @@ inline double binMagnitude(const std::vector<double>& x, int Fs, int bin) {
 inline ReferencePass referencePass(double fo, double Q, double peakDip, int Fs, double thresh,
                                    const std::vector<double>& sig, int garbage) {
   ReferencePass pass;
-  // Point m of the transform holds m Hz up to Fs/2 and m - Fs - 1 Hz above.
-  std::vector<std::complex<double>> H(Fs);
-  for (int m = 0; m < Fs; ++m) H[m] = analogSection(m <= Fs / 2 ? m : m - Fs - 1, fo, Q, peakDip);
+  const std::vector<std::complex<double>> H = gridResponse(fo, Q, peakDip, Fs);
   for (int n = 0; n < Fs - garbage; ++n) {
     std::complex<double> sum = 0;
     for (int m = 0; m < Fs; ++m) sum += H[m] * std::polar(1.0, 2 * M_PI * double(m) * n / Fs);
     pass.impresp.push_back(sum.real() / Fs);
   }
-  const size_t N = sig.size() + pass.impresp.size() - 1;
-  std::vector<double> out(N, 0.0);
-  for (size_t i = 0; i < sig.size(); ++i) {
-    for (size_t j = 0; j < pass.impresp.size(); ++j) out[i + j] += sig[i] * pass.impresp[j];
-  }
+  const std::vector<double> out = convolve(sig, pass.impresp);
+  const size_t N = out.size();
+  pass.filtered = out;
   pass.sigExtended = sig;
   pass.sigExtended.resize(N, 0.0);
   const double zeta = 1 / (2 * Q);
