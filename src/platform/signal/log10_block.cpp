@@ -1,6 +1,6 @@
 // Compiled with -O3 -ffast-math (src/CMakeLists.txt): the compiler only calls the vector
-// logarithm under them. The loop does nothing but call the function, whose special values the library keeps;
-// nothing else in this file may rely on IEEE rules.
+// logarithm under them. The loop does nothing but call the function, whose special values the
+// library keeps; nothing else in this file may rely on IEEE rules.
 #include "platform/signal/log10_block.h"
 
 #include <cmath>
