@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/graphics.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/memory.h"
 #include "platform/runtime/number_text.h"
@@ -43,11 +44,12 @@ Band bandRows(const NumArray& f0, const NumArray& f1, int64_t rows, int64_t cols
   return {first - 1, last - 1};
 }
 
-// The rows an image keeps: the band and the row either side of it, from which the display of a
-// figure showing the band is drawn. The other rows count for the range and the colour limit of
-// the image but are not kept.
-Band keptRows(Band band, int64_t rows) {
-  return {std::max<int64_t>(0, band.first - 1), std::min(rows - 1, band.last + 1)};
+// The rows a pass image keeps: those its figures can draw while they show the band (the other
+// rows count for the range and the colour limit of the image, but are not kept).
+Band keptRows(Band band, int64_t rows, int64_t cols) {
+  const auto [first, count] = gfx::imageRowsDrawn(
+      rows, cols, {static_cast<double>(band.first + 1), static_cast<double>(band.last + 1)});
+  return {first, first + count - 1};
 }
 
 // The binary exponent that brings the largest magnitude of `x` into [0.5, 1) (0 when there is
@@ -155,9 +157,9 @@ double lowestLevel(const std::vector<double>& extremes) {
 
 }  // namespace
 
-int64_t keptRowCount(const NumArray& f0, const NumArray& f1, int64_t rows) {
+int64_t keptRowCount(const NumArray& f0, const NumArray& f1, int64_t rows, int64_t cols) {
   try {
-    const Band kept = keptRows(bandRows(f0, f1, rows, 1), rows);
+    const Band kept = keptRows(bandRows(f0, f1, rows, cols), rows, cols);
     return kept.last - kept.first + 1;
   } catch (const rt::Error&) {
     return rows;  // the pass refuses the band before it allocates anything
@@ -181,7 +183,7 @@ PassLevels passLevels(rt::Frame& frame, int spectrogramLine, int bandLine, const
   }
   frame.at(bandLine);
   const Band band = bandRows(f0, f1, rows, cols);
-  const Band kept = keptRows(band, rows);
+  const Band kept = keptRows(band, rows, cols);
   const int64_t keptCount = kept.last - kept.first + 1;
 
   frame.at(spectrogramLine);

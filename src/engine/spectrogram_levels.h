@@ -24,9 +24,9 @@ struct PassLevels {
   double lowestLevel = 0;
 };
 
-// The number of rows a pass image keeps of its `rows` for the band f0..f1 (all of them when the
+// The number of rows a pass image of rows x cols keeps for the band f0..f1 (all of them when the
 // band is not valid: the pass refuses it before allocating anything).
-int64_t keptRowCount(const rt::NumArray& f0, const rt::NumArray& f1, int64_t rows);
+int64_t keptRowCount(const rt::NumArray& f0, const rt::NumArray& f1, int64_t rows, int64_t cols);
 
 // Memory that a pass image may take over from an earlier pass: reused when no one else holds it
 // any more and it is large enough, so that the system is not asked to zero fresh pages each pass.

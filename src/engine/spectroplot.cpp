@@ -127,8 +127,9 @@ void runPass(rt::Frame& frame, const Pass& pass, const PassLines& at, const Sett
 }
 
 // The image memory for the largest of the five passes, refused before anything is allocated when
-// the machine cannot hold it; the passes then take it in turn. Each pass keeps the band's rows
-// of its N/2 = T S / 2, for one column per segment of its signal.
+// the machine cannot hold it; the passes then take it in turn. Each pass keeps, of its
+// N/2 = T S / 2 rows, those its figures can draw while showing the band, for one column per
+// segment of its signal.
 ImageMemory memoryForThePasses(double Fs, int64_t lensig, int64_t filterLength, double nlap,
                                const NumArray& f0, const NumArray& f1) {
   double largest = 0;
@@ -137,8 +138,8 @@ ImageMemory memoryForThePasses(double Fs, int64_t lensig, int64_t filterLength, 
     const auto rows = static_cast<int64_t>(std::round(Fs / segsize) * segsize / 2);
     const int64_t columns = utilities::spectrogramColumns(samples, static_cast<int64_t>(segsize),
                                                           static_cast<int64_t>(nlap));
-    largest = std::max(
-        largest, static_cast<double>(keptRowCount(f0, f1, rows)) * static_cast<double>(columns));
+    largest = std::max(largest, static_cast<double>(keptRowCount(f0, f1, rows, columns)) *
+                                    static_cast<double>(columns));
   }
   rt::requireMemory(largest * sizeof(float), "the spectrogram image");
   const auto capacity = static_cast<int64_t>(largest);

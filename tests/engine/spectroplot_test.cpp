@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "engine/run_settings.h"
 #include "platform/graphics/graphics.h"
+#include "platform/runtime/array_ops.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
+#include "platform/runtime/function_table.h"
+#include "platform/runtime/parallel.h"
 
 namespace {
 
@@ -135,6 +139,125 @@ TEST_F(SpectroplotTest, SourceShorterThanOneSegmentIsSaidPlainly) {
     EXPECT_NE(e.message().find("fewer than one segment of 512"), std::string::npos) << e.what();
     EXPECT_EQ(e.frames().front().line, 20);
   }
+}
+
+// The display grid of the image (and mesh) of each spectrogram figure drawn, with its colour range.
+struct Drawn {
+  std::vector<float> values;
+  std::vector<double> range;
+  bool operator==(const Drawn&) const = default;
+};
+
+std::vector<Drawn> drawnGrids() {
+  std::vector<Drawn> drawn;
+  for (double f : {230, 231, 240, 241, 250, 251, 260, 261, 270, 271}) {
+    const auto axes = figure(f)["axes"][0];
+    for (const char* kind : {"images", "surfaces"}) {
+      for (const auto& grid : axes[kind]) {
+        drawn.push_back({gfx::displayGrid(grid["handle"].get<double>()).values,
+                         grid["colourRange"].get<std::vector<double>>()});
+      }
+    }
+  }
+  return drawn;
+}
+
+// The levels are 20 log10 of the magnitudes that spectrogram gives, relative to the largest
+// within the band: checked on an image small enough to be kept whole, against the second result
+// of spectrogram called by name and normalised here. The source fades by 120 dB, so that its
+// segments lie at very different magnitudes.
+TEST_F(SpectroplotTest, LevelsAreTheSpectrogramMagnitudesRelativeToTheBand) {
+  Inputs inputs(3000, 1024);
+  std::vector<double> x = inputs.sig.realData();
+  for (size_t i = 0; i < x.size(); ++i) x[i] *= std::pow(10.0, -6.0 * i / x.size());
+  inputs.sig = NumArray::row(x);
+  inputs.draw(30, 300);
+  const double f0 = 30, f1 = 300;
+  const NumArray raw = rt::callFunction(
+      "spectrogram", 2,
+      {inputs.sig, NumArray::scalar(512), NumArray::scalar(8), NumArray::scalar(2)})[1];
+  double largest = 0;
+  for (int64_t c = 1; c <= raw.cols(); ++c)
+    for (int64_t r = static_cast<int64_t>(f0); r <= static_cast<int64_t>(f1); ++r)
+      largest = std::max(largest, raw.at(r, c));
+  const gfx::DisplayGrid& grid =
+      gfx::displayGrid(figure(230)["axes"][0]["images"][0]["handle"].get<double>());
+  ASSERT_EQ(grid.rows, raw.rows());
+  ASSERT_EQ(grid.cols, raw.cols());
+  for (int64_t c = 0; c < grid.cols; ++c) {
+    for (int64_t r = 0; r < grid.rows; ++r) {
+      const double want = 20 * std::log10(raw.at(r + 1, c + 1) / largest);
+      const double got = grid.values[static_cast<size_t>(c * grid.rows + r)];
+      if (std::isinf(want)) {
+        ASSERT_EQ(got, want) << r << " " << c;
+      } else {
+        ASSERT_NEAR(got, want, 2e-5 * std::max(1.0, std::fabs(want))) << r << " " << c;
+      }
+    }
+  }
+}
+
+// At 16384 Hz the images have 8192 rows, too many to keep whole: a figure keeps the band and the
+// row either side, while the rows outside count for the colour range (a tone above the band is
+// stronger than anything in it).
+TEST_F(SpectroplotTest, RowsOutsideTheBandCountForTheRangeButAreNotKept) {
+  Inputs inputs(20000, 16384);
+  std::vector<double> x = inputs.sig.realData();
+  for (size_t i = 0; i < x.size(); ++i) x[i] += 3.0 * std::sin(2 * M_PI * 5000 * i / 16384.0);
+  inputs.sig = NumArray::row(x);
+  inputs.draw(100, 200, 0);
+  const auto image = figure(230)["axes"][0]["images"][0];
+  EXPECT_EQ(image["rows"], 8192);
+  EXPECT_GT(image["colourRange"][1].get<double>(), 20.0) << "the tone at 5000 Hz, above the band";
+  const gfx::DisplayGrid& grid = gfx::displayGrid(image["handle"].get<double>());
+  EXPECT_EQ(grid.rowFrom, 98);  // rows 99 .. 201 (from 1)
+  EXPECT_EQ(grid.rows, 103);
+  float bandMax = -INFINITY;
+  for (int64_t c = 0; c < grid.cols; ++c) {
+    for (int64_t r = 0; r < grid.rows; ++r) {
+      const float v = grid.values[c * grid.rows + r];
+      ASSERT_FALSE(std::isnan(v)) << "row " << grid.rowFrom + r + 1 << " was not kept";
+      if (r >= 1 && r <= 101) bandMax = std::max(bandMax, v);
+    }
+  }
+  EXPECT_EQ(bandMax, 0.0f) << "the band's strongest component";
+}
+
+// The images do not depend on how many threads make them; and a source at 1e-157 or 1e157 gives
+// the levels of the same source at full scale (squared as they are, its magnitudes would
+// underflow or overflow).
+TEST_F(SpectroplotTest, SameLevelsOnOneThreadOrAllAndAtAnyMagnitude) {
+  const Inputs inputs(12000, 4096);
+  rt::setWorkerThreads(1);
+  inputs.draw(20, 2000);
+  rt::setWorkerThreads(0);
+  const std::vector<Drawn> oneThread = drawnGrids();
+  ASSERT_EQ(oneThread.size(), 10u);
+  gfx::resetModel();
+  inputs.draw(20, 2000);
+  EXPECT_TRUE(drawnGrids() == oneThread) << "on " << rt::workerThreads() << " threads";
+
+  for (int exponent : {-520, 520}) {
+    SCOPED_TRACE(exponent);
+    Inputs scaled = inputs;
+    const double factor = std::ldexp(1.0, exponent);  // exact: every sample stays a normal number
+    scaled.sig = inputs.sig * factor;
+    scaled.impresp = inputs.impresp * factor;
+    scaled.outtotal = inputs.outtotal * factor;
+    gfx::resetModel();
+    scaled.draw(20, 2000);
+    EXPECT_TRUE(drawnGrids() == oneThread);
+  }
+}
+
+// A frame of subnormal samples is scaled up as far as a normal scale goes, not by an infinite one.
+TEST_F(SpectroplotTest, SubnormalSamplesGiveLevelsNotNaN) {
+  Inputs inputs(3000, 1024);
+  inputs.sig = inputs.sig * 1e-310;
+  inputs.draw(30, 300, 0);
+  const gfx::DisplayGrid& grid =
+      gfx::displayGrid(figure(230)["axes"][0]["images"][0]["handle"].get<double>());
+  for (float v : grid.values) ASSERT_FALSE(std::isnan(v));
 }
 
 }  // namespace

@@ -100,6 +100,11 @@ Handle imageScaled(const rt::NumArray& x, const rt::NumArray& y, const rt::NumAr
 // The same for a compact matrix, shared as it is (a spectrogram's level image).
 Handle imageScaled(const rt::NumArray& x, const rt::NumArray& y,
                    std::shared_ptr<const CompactMatrix> values);
+// The rows (the first, from 0, and their count) that the figure of an image of rows x cols with
+// y = 1, 2, ..., rows can draw while its axes show the rows `shownY`: all of them when the image
+// is small enough to be kept whole, otherwise those in shownY and one either side. A compact
+// matrix needs to keep only these.
+std::pair<int64_t, int64_t> imageRowsDrawn(int64_t rows, int64_t cols, Range shownY);
 // A true-colour picture (the opaque value of the picture reader), passed through unchanged.
 Handle imagePicture(const rt::NumArray& picture);
 // A wire-frame surface: heights z (rows x cols) over x (columns) and y (rows); clears like

@@ -241,6 +241,13 @@ GridData makeGridData(const rt::NumArray& x, const rt::NumArray& y,
   return grid;
 }
 
+std::pair<int64_t, int64_t> rowsDrawn(int64_t rows, int64_t cols, Range shownY) {
+  if (rows <= kImageDisplayMax && cols <= kImageDisplayMax) return {0, rows};
+  std::vector<double> y(static_cast<size_t>(rows));
+  for (int64_t r = 0; r < rows; ++r) y[static_cast<size_t>(r)] = static_cast<double>(r + 1);
+  return indicesShown(y, shownY);
+}
+
 void refreshDisplay(GridData& grid, Range shownX, Range shownY) {
   if (!grid.holdsFullData()) return;
   const std::pair<Range, Range> shown{shownX, shownY};

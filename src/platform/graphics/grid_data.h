@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/model.h"
@@ -28,6 +29,10 @@ GridData makeGridData(const rt::NumArray& x, const rt::NumArray& y, const rt::Nu
 GridData makeGridData(const rt::NumArray& x, const rt::NumArray& y,
                       std::shared_ptr<const CompactMatrix> values, std::string_view what,
                       int64_t displayMax);
+
+// The rows (first from 0, count) of an image of rows x cols drawn over y = 1 .. rows that its
+// display can be made from while the axes show `shownY` (gfx::imageRowsDrawn).
+std::pair<int64_t, int64_t> rowsDrawn(int64_t rows, int64_t cols, Range shownY);
 
 // While the full data is held: makes the display grid for the shown ranges (unless it was made
 // for them already), from the rows and columns that fall inside them and one more on each side.

@@ -70,6 +70,10 @@ Handle imageScaled(const rt::NumArray& x, const rt::NumArray& y,
   return imageOf(detail::makeGridData(x, y, std::move(values), "image", detail::kImageDisplayMax));
 }
 
+std::pair<int64_t, int64_t> imageRowsDrawn(int64_t rows, int64_t cols, Range shownY) {
+  return detail::rowsDrawn(rows, cols, shownY);
+}
+
 Handle imagePicture(const rt::NumArray& picture) {
   picture.require();
   if (picture.isReal()) return imageScaled(rt::NumArray(), rt::NumArray(), picture);

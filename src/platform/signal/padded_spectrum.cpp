@@ -51,10 +51,12 @@ int PaddedFrameSpectrum::scaledPowers(std::span<const double> frame, std::span<d
     throw std::invalid_argument("frame or power buffer of the wrong size");
   }
   // The largest magnitude m gives the scale 2^-e with m 2^-e in [0.5, 1); a frame of zeros, or one
-  // that holds an infinity or NaN, keeps its scale.
+  // that holds an infinity or NaN, keeps its scale. The scale itself stays a normal number (a
+  // frame of subnormal samples is scaled up by 2^1021 only), so that it multiplies exactly.
   double largest = 0;
   for (double x : frame) largest = std::max(largest, std::fabs(x));
-  const int exponent = largest > 0 && std::isfinite(largest) ? std::ilogb(largest) + 1 : 0;
+  const int exponent =
+      largest > 0 && std::isfinite(largest) ? std::clamp(std::ilogb(largest) + 1, -1021, 1022) : 0;
   const double scale = std::ldexp(1.0, -exponent);
 
   const int64_t h = twiddled_, t = factor_, s = size_;

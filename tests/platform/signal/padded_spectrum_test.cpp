@@ -40,4 +40,30 @@ TEST(PaddedFrameSpectrumTest, EqualsTheFullTransformForOddAndEvenFactors) {
   }
 }
 
+// Frames of 1e-180 and 1e180: squared first, their powers would underflow to 0 or overflow to
+// infinity. Scaled by a power of two, they are those of the same frame at full scale, exactly
+// scaled: log2 of each power plus twice the returned exponent is that of the full-scale power
+// plus twice the scale's exponent.
+TEST(PaddedFrameSpectrumTest, FramesOfAnyMagnitudeKeepTheirPowersInTheExponent) {
+  constexpr int64_t size = 32, factor = 3;
+  std::vector<double> window(size), frame(size);
+  for (int64_t j = 0; j < size; ++j) {
+    window[j] = 0.54 - 0.46 * std::cos(6.283185307179586 * (j + 1) / (size + 1.0));
+    frame[j] = 0.7 * std::sin(0.9 * j) + 0.2;
+  }
+  const auto want = viaFullTransform(window, frame, factor);
+  dsp::PaddedFrameSpectrum spectrum(window, factor);
+  for (int scale : {-600, 600, 0}) {
+    SCOPED_TRACE(scale);
+    std::vector<double> scaled(frame);
+    for (double& v : scaled) v = std::ldexp(v, scale);
+    std::vector<double> got(static_cast<size_t>(spectrum.binCount()));
+    const int exponent = spectrum.scaledPowers(scaled, got);
+    EXPECT_EQ(exponent, scale) << "the frame's largest sample, 0.9, lies in [0.5, 1)";
+    for (size_t i = 0; i < got.size(); ++i) {
+      ASSERT_NEAR(std::log2(got[i]) + 2 * exponent, std::log2(want[i]) + 2 * scale, 1e-9) << i;
+    }
+  }
+}
+
 }  // namespace
