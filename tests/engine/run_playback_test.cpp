@@ -18,9 +18,6 @@ namespace {
 
 using engine_test::RunSettings;
 
-constexpr const char* kGoesOn =
-    " The run goes on without sound; its figures and files are made as usual.";
-
 // Dialogs opened and closed, by title, in order.
 class DialogEvents {
  public:
@@ -74,6 +71,22 @@ class RunPlaybackTest : public ::testing::Test {
     }
   }
 
+  // The run's one warning, "Cannot <what>" and what the run does instead, in the one dialog left
+  // open and on the console.
+  void expectWarnedOnce(const std::string& what) {
+    const std::string goesOn =
+        " The run goes on without sound; its figures and files are made as usual.";
+    const nlohmann::json dialogs = engine_test::model()["dialogs"];
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0]["kind"], "warning");
+    EXPECT_EQ(dialogs[0]["title"], "No Sound");
+    EXPECT_EQ(dialogs[0]["mode"], "non-modal");
+    EXPECT_EQ(dialogs[0]["message"], "Cannot " + what + goesOn);
+    EXPECT_EQ(occurrences(console.text(), "Warning"), 1u) << console.text();
+    EXPECT_NE(console.text().find("Warning: cannot " + what + goesOn + "\n"), std::string::npos)
+        << console.text();
+  }
+
   rt::ConsoleCapture console;
   test_support::ScratchFolder folder;
 };
@@ -81,7 +94,6 @@ class RunPlaybackTest : public ::testing::Test {
 TEST_F(RunPlaybackTest, WithoutASoundDeviceEachRunGoesOnAndWarnsOnce) {
   audio::SoundCapture sound;
   sound.actAsNoDevice();
-  const std::string reason = "annot play the sound: there is no audio output device.";
   DialogEvents dialogs;
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
@@ -95,14 +107,7 @@ TEST_F(RunPlaybackTest, WithoutASoundDeviceEachRunGoesOnAndWarnsOnce) {
     // The earlier run's warning, still open, gives way to this run's.
     if (run == 2) expected.insert(expected.begin() + 1, "close No Sound");
     EXPECT_EQ(dialogs.events, expected);
-    const nlohmann::json left = engine_test::model()["dialogs"];
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0]["kind"], "warning");
-    EXPECT_EQ(left[0]["title"], "No Sound");
-    EXPECT_EQ(left[0]["message"], "C" + reason + kGoesOn);
-    EXPECT_EQ(left[0]["mode"], "non-modal");
-    EXPECT_EQ(occurrences(console.text(), "Warning: c" + reason + kGoesOn + "\n"), 1u);
-    EXPECT_EQ(occurrences(console.text(), "Warning"), 1u) << console.text();
+    expectWarnedOnce("play the sound: there is no audio output device.");
   }
   EXPECT_TRUE(sound.sounds().empty());
 }
@@ -120,11 +125,9 @@ TEST_F(RunPlaybackTest, ADeviceThatFailsWhilePlayingLeavesTheRestOfTheRunSilent)
             (std::vector<std::string>{"open AURALIZING RESONANCE 1", "open No Sound",
                                       "close AURALIZING RESONANCE 1", "open AURALIZING RESONANCE 2",
                                       "close AURALIZING RESONANCE 2"}));
-  const std::string reason =
-      "annot play the sound to its end: the audio output device \"test device\" failed while "
-      "playing (Unanticipated host error).";
-  EXPECT_EQ(engine_test::model()["dialogs"][0]["message"], "C" + reason + kGoesOn);
-  EXPECT_EQ(occurrences(console.text(), "Warning: c" + reason + kGoesOn + "\n"), 1u);
+  expectWarnedOnce(
+      "play the sound to its end: the audio output device \"test device\" failed while playing "
+      "(Unanticipated host error).");
 }
 
 }  // namespace
