@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/biquad_res2f_figures.h"
-#include "platform/audio/sound_player.h"
+#include "engine/run_playback.h"
 #include "platform/audio/wave_writer.h"
 #include "platform/runtime/array_ops.h"
 #include "platform/runtime/console.h"
@@ -184,7 +184,7 @@ void body(rt::Invocation& call) {
 
   // Playback: result and source twice in turn, the result first, each followed by 0.5 s of
   // silence, at 0.4 times the playback gain. The files below are written after it, so they
-  // hold the scaled signals when playing.
+  // hold the scaled signals when playing (also when the sound device failed: the run goes on).
   frame.at(216);
   if (isOne(play)) {
     frame.at(218);
@@ -198,7 +198,7 @@ void body(rt::Invocation& call) {
     frame.at(226);
     const NumArray temp2 = rt::joinRows({outtotal2, temp, sig2, temp, outtotal2, temp, sig2, temp});
     frame.at(229);
-    audio::playSound(temp2, Fs.toDouble());
+    RunPlayback::play(temp2, Fs.toDouble());
   }
 
   frame.at(238);

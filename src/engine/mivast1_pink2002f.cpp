@@ -5,6 +5,7 @@
 #include "common/source_labels.h"
 #include "engine/biquad_res2f.h"
 #include "engine/run_figures.h"
+#include "engine/run_playback.h"
 #include "engine/run_source.h"
 #include "engine/run_values.h"
 #include "engine/spectroplot.h"
@@ -96,6 +97,8 @@ void mivast1_pink2002f(const NumArray& f0, const NumArray& f1, const NumArray& p
                        const NumArray& user_input, const NumArray& verbosity,
                        const NumArray& plotspect, const NumArray& lenburst, const NumArray& gain1) {
   rt::Frame frame("mivast1_pink2002f", "mivast1_pink2002f");
+  // A sound device that fails is reported once in a run; the next run tries it afresh.
+  const RunPlayback playback;
 
   // Checks: each opens a dialog and the run goes on.
   frame.at(5);

@@ -182,6 +182,25 @@ TEST_F(BiquadTest, GainOfTwoAndAHalfPlaysAtFullScaleAndFilesAreUnscaledWithoutPl
   expectNear(test_support::readWaveSamples(folder / "res1out.wav"), outtotal, 1.0 / 32768);
 }
 
+TEST_F(BiquadTest, OutsideARunEachCallWithoutASoundDeviceWarnsAndStillWritesItsFiles) {
+  test_support::ScratchFolder folder;
+  ModelCall call;
+  call.sig = testSignal(300);
+  call.play = 1;
+  call.savfiles = 1;
+  call.path = folder.path().string();
+  audio::SoundCapture sound;
+  sound.actAsNoDevice();
+  for (int i = 0; i < 2; ++i) call.run();
+  size_t warnings = 0;
+  for (size_t at = console.text().find("Warning: cannot play the sound"); at != std::string::npos;
+       at = console.text().find("Warning: cannot play the sound", at + 1)) {
+    ++warnings;
+  }
+  EXPECT_EQ(warnings, 2u) << console.text();
+  EXPECT_EQ(folder.files(), (std::vector<std::string>{"input.wav", "res1out.wav"}));
+}
+
 TEST_F(BiquadTest, QAtOrBelowOneHalfFailsAtTheResonanceBinBeforeAnySoundOrFile) {
   for (double Q : {0.5, 0.3}) {
     test_support::ScratchFolder folder;

@@ -11,6 +11,7 @@
 
 #include "engine/run_checks.h"
 #include "engine/run_settings.h"
+#include "platform/audio/sound_player.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/console.h"
 #include "support/scratch_folder.h"
@@ -84,7 +85,7 @@ TEST_F(RunUserFilesTest, ReadableFilesOfEveryLayoutGiveACompleteRun) {
   }
 }
 
-TEST_F(RunUserFilesTest, AFileCutInItsDataGivesTheFramesItHolds) {
+TEST_F(RunUserFilesTest, AFileCutInItsDataGivesTheFramesItHoldsAndSaysWhatIsMissing) {
   writeSound(folder / "whole.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 4096, 5000);
   const std::string bytes = bytesOf(folder / "whole.wav");
   std::ofstream(folder / "cut.wav", std::ios::binary) << bytes.substr(0, 44 + 2 * 3000 + 1);
@@ -92,6 +93,55 @@ TEST_F(RunUserFilesTest, AFileCutInItsDataGivesTheFramesItHolds) {
   settings.run();
   engine_test::expectCompleteWave(folder.path() / "out" / "input.wav", 4096,
                                   engine_test::runFileFrames(3000, 4096));
+  EXPECT_NE(console.text().find("Warning: the WAV file \"" + (folder / "cut.wav") +
+                                "\" is cut short: 2000 of the 5000 sample frames its header "
+                                "promises are missing; the 3000 it holds are read.\n"),
+            std::string::npos)
+      << console.text();
+
+  // Cut inside its first frame: nothing to run on.
+  std::ofstream(folder / "cut.wav", std::ios::binary | std::ios::trunc) << bytes.substr(0, 45);
+  gfx::resetModel();
+  const std::optional<rt::Error> error = engine_test::errorOf([&] { run("cut.wav").run(); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message(), "The WAV file \"" + (folder / "cut.wav") +
+                                  "\" is cut short: its header promises 5000 sample frames, but "
+                                  "it holds not one whole frame.");
+  EXPECT_TRUE(engine_test::figure(100).is_null()) << "nothing drawn";
+}
+
+TEST_F(RunUserFilesTest, ASilentFileWithPlayTickedPlaysSilenceAndCompletesTheRun) {
+  // The level match divides by the silent source's -Inf peak: every output sample is NaN.
+  test_support::writeWaveSamples(folder / "silent.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 4096,
+                                 std::vector<double>(2000, 0.0));
+  RunSettings settings = run("silent.wav");
+  settings.play = 1;
+  audio::SoundCapture sound;
+  gfx::clearSelectionLog();
+  const std::optional<rt::Error> error = engine_test::errorOf([&] { settings.run(); });
+  ASSERT_FALSE(error) << error->message();
+
+  const int64_t N = engine_test::runFileFrames(2000, 4096);
+  EXPECT_EQ(engine_test::drawingOrder(), engine_test::runFigures("Low", 0));
+  for (const std::string& file : engine_test::kRunFiles) {
+    engine_test::expectCompleteWave(folder.path() / "out" / file, 4096, N);
+  }
+  // Each resonance plays its result twice, all of it NaN, as silence.
+  ASSERT_EQ(sound.sounds().size(), 2u);
+  for (const audio::CapturedSound& played : sound.sounds()) {
+    EXPECT_EQ(played.samples, std::vector<double>(static_cast<size_t>(4 * N + 2 * 4096), 0.0));
+  }
+  const std::string warning = "Warning: the sound holds " + std::to_string(2 * N) +
+                              " samples that are not a finite number (NaN or Inf); they are "
+                              "played as silence.\n";
+  size_t warnings = 0;
+  for (size_t at = console.text().find(warning); at != std::string::npos;
+       at = console.text().find(warning, at + 1)) {
+    ++warnings;
+  }
+  EXPECT_EQ(warnings, 2u) << console.text();
+  const nlohmann::json described = engine_test::model();
+  EXPECT_TRUE(described["dialogs"].empty()) << "the announcements were closed";
 }
 
 TEST_F(RunUserFilesTest, FilesThatCannotBeReadEndTheRunNamingTheFile) {

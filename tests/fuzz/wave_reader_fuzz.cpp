@@ -1,6 +1,7 @@
 // The WAV reader under libFuzzer. Each input is written to a file and read whole and by its first
 // N frames. The reader must either give samples that make sense or refuse the file with an
-// rt::Error of kind File (or OutOfMemory) whose message names the file. Anything else is a finding:
+// rt::Error of kind File (or OutOfMemory) whose message names the file; a console warning (a file
+// cut short, read whole) names the file too. Anything else is a finding:
 // a crash, a sanitizer report, another exception, or results that disagree with each other.
 // Each finding becomes a case of tests/platform/audio/wave_reader_test.cpp. Run it with
 // scripts/fuzz; make_seed_corpus.cpp writes the seeds.
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "platform/audio/wave_reader.h"
+#include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
 
 namespace {
@@ -23,6 +25,7 @@ namespace {
 std::filesystem::path folder;
 std::string fileName;  // the file every input is written to
 std::string quotedName;
+rt::ConsoleCapture* console = nullptr;  // the reader's warnings, one input's at a time
 
 [[noreturn]] void finding(const std::string& what) {
   std::fprintf(stderr, "wave_reader_fuzz: %s\n", what.c_str());
@@ -76,6 +79,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   folder = pattern;
   fileName = (folder / "input.wav").string();
   quotedName = "\"" + fileName + "\"";
+  console = new rt::ConsoleCapture;  // lives as long as the process
   std::atexit(removeFolder);
   return 0;
 }
@@ -89,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0 && std::fwrite(data, 1, size, file) != size) finding("cannot write " + fileName);
   std::fclose(file);
 
+  console->clear();
   const std::optional<audio::WaveData> whole = attempt([] { return audio::readWave(fileName); });
   if (!whole) {
     // A refused file may still be asked for its first frames; any clean outcome will do.
@@ -96,6 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   checkSamples(*whole);
+  if (!console->text().empty() && console->text().find(quotedName) == std::string::npos) {
+    finding("a warning that does not name the file: " + console->text());
+  }
+  console->clear();
   const int64_t frames = whole->samples.rows();
 
   // The first N frames, for N up to what the whole read gave, are those frames of the whole.
@@ -119,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       finding("the first " + std::to_string(n) + " frames differ from the whole file's");
     }
   }
+  if (!console->text().empty()) finding("a warning for the first frames: " + console->text());
   // One frame more than the file holds is refused.
   if (attempt([frames] { return audio::readWave(fileName, frames + 1); })) {
     finding("a read of more frames than the file holds succeeded");

@@ -18,6 +18,7 @@
 #include <cstdio>
 #endif
 
+#include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/number_text.h"
 #include "platform/runtime/pump.h"
@@ -41,8 +42,37 @@ constexpr auto pumpInterval = std::chrono::milliseconds(20);
   throw rt::Error("Cannot play the sound: " + reason + ".", kind);
 }
 
+[[noreturn]] void refuseWithoutDevice() { refuse("there is no audio output device"); }
+
+std::string quotedDevice(const std::string& name) {
+  return "the audio output device \"" + name + "\"";
+}
+
 [[noreturn]] void failOnDevice(const std::string& what, PaError code) {
   refuse(what + " (" + Pa_GetErrorText(code) + ")");
+}
+
+// Part of the sound may have been heard: the message says it stopped.
+[[noreturn]] void failWhilePlaying(const std::string& device, const std::string& reason) {
+  throw rt::Error("Cannot play the sound to its end: " + quotedDevice(device) +
+                      " failed while playing (" + reason + ").",
+                  rt::ErrorKind::Device);
+}
+
+// Samples that are not finite become silence, with one console line that counts them.
+void silenceNonFinite(std::vector<double>& sound) {
+  int64_t count = 0;
+  for (double& x : sound) {
+    if (!std::isfinite(x)) {
+      x = 0.0;
+      ++count;
+    }
+  }
+  if (count == 0) return;
+  rt::consoleLine("Warning: the sound holds " + std::to_string(count) +
+                  (count == 1 ? " sample that is not a finite number (NaN or Inf); it is"
+                              : " samples that are not a finite number (NaN or Inf); they are") +
+                  " played as silence.");
 }
 
 #ifdef TAVRIN_QUIET_AUDIO_BACKENDS
@@ -104,11 +134,11 @@ class AudioSystem {
 
 class OutputStream {
  public:
-  OutputStream(const PaStreamParameters& parameters, double rate) {
+  OutputStream(const PaStreamParameters& parameters, double rate, const std::string& device) {
     QuietStandardError quiet;
     const PaError code = Pa_OpenStream(&stream_, nullptr, &parameters, rate,
                                        paFramesPerBufferUnspecified, paClipOff, nullptr, nullptr);
-    if (code != paNoError) failOnDevice("the audio output device cannot be opened", code);
+    if (code != paNoError) failOnDevice(quotedDevice(device) + " cannot be opened", code);
   }
   ~OutputStream() {
     if (Pa_IsStreamActive(stream_) == 1) Pa_AbortStream(stream_);
@@ -150,9 +180,10 @@ void playOnDevice(std::vector<double> sound, double rate) {
   AudioSystem system;
   PaStreamParameters parameters{};
   parameters.device = Pa_GetDefaultOutputDevice();
-  if (parameters.device == paNoDevice) refuse("there is no audio output device");
+  if (parameters.device == paNoDevice) refuseWithoutDevice();
   const PaDeviceInfo* device = Pa_GetDeviceInfo(parameters.device);
-  if (device == nullptr) refuse("there is no audio output device");
+  if (device == nullptr) refuseWithoutDevice();
+  const std::string deviceName = device->name != nullptr ? device->name : "default";
   parameters.channelCount = 1;
   parameters.sampleFormat = paFloat32;
   parameters.suggestedLatency = device->defaultHighOutputLatency;
@@ -168,8 +199,7 @@ void playOnDevice(std::vector<double> sound, double rate) {
       if (i > 0) rates += i + 1 == tried.size() ? " and " : ", ";
       rates += rt::numberToText(tried[i]);
     }
-    refuse("the audio output device \"" + std::string(device->name) +
-           "\" takes none of the rates " + rates + " samples per second");
+    refuse(quotedDevice(deviceName) + " takes none of the rates " + rates + " samples per second");
   }
   if (playRate != rate) {
     // The sound's rate as a whole number: the rates of this program are whole, and half a hertz
@@ -180,9 +210,9 @@ void playOnDevice(std::vector<double> sound, double rate) {
                 .realData();
   }
 
-  OutputStream stream(parameters, playRate);
+  OutputStream stream(parameters, playRate, deviceName);
   PaError code = Pa_StartStream(stream.get());
-  if (code != paNoError) failOnDevice("the audio output device cannot be started", code);
+  if (code != paNoError) failOnDevice(quotedDevice(deviceName) + " cannot be started", code);
 
   const auto total = static_cast<int64_t>(sound.size());
   const int64_t chunk = std::max<int64_t>(1, static_cast<int64_t>(playRate / 50));
@@ -197,7 +227,7 @@ void playOnDevice(std::vector<double> sound, double rate) {
     code = Pa_WriteStream(stream.get(), block.data(), static_cast<unsigned long>(n));
     // A late write only means a short gap in the sound; anything else ends the playback.
     if (code != paNoError && code != paOutputUnderflowed) {
-      failOnDevice("the audio output device failed while playing", code);
+      failWhilePlaying(deviceName, Pa_GetErrorText(code));
     }
     written += n;
     rt::pump();
@@ -223,14 +253,7 @@ void playSound(const rt::NumArray& samples, double rate) {
            rt::ErrorKind::User);
   }
   std::vector<double> sound = samples.realData();
-  const auto nonFinite =
-      std::count_if(sound.begin(), sound.end(), [](double x) { return !std::isfinite(x); });
-  if (nonFinite > 0) {
-    refuse("it holds " + std::to_string(nonFinite) +
-               (nonFinite == 1 ? " sample that is" : " samples that are") +
-               " not a finite number (NaN or Inf)",
-           rt::ErrorKind::User);
-  }
+  silenceNonFinite(sound);
   if (capture != nullptr) {
     capture->take(CapturedSound{std::move(sound), rate});
     return;
@@ -241,5 +264,22 @@ void playSound(const rt::NumArray& samples, double rate) {
 
 SoundCapture::SoundCapture() : previous_(capture) { capture = this; }
 SoundCapture::~SoundCapture() { capture = previous_; }
+
+void SoundCapture::actAsNoDevice() { fault_ = Fault::NoDevice; }
+
+void SoundCapture::actAsFailingAfter(int64_t samples, std::string reason) {
+  fault_ = Fault::FailsWhilePlaying;
+  samplesBeforeFailure_ = std::max<int64_t>(samples, 0);
+  failureReason_ = std::move(reason);
+}
+
+void SoundCapture::take(CapturedSound sound) {
+  if (fault_ == Fault::NoDevice) refuseWithoutDevice();
+  const bool fails = fault_ == Fault::FailsWhilePlaying &&
+                     static_cast<int64_t>(sound.samples.size()) > samplesBeforeFailure_;
+  if (fails) sound.samples.resize(static_cast<size_t>(samplesBeforeFailure_));
+  sounds_.push_back(std::move(sound));
+  if (fails) failWhilePlaying("test device", failureReason_);
+}
 
 }  // namespace audio

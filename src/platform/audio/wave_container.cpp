@@ -92,6 +92,7 @@ std::variant<WaveLayout, NotWave, DamagedWave> findWaveLayout(std::FILE* file, i
       haveFormat = true;
     } else if (id == "data" && !haveData) {
       layout.dataOffset = content;
+      layout.statedDataBytes = size;
       layout.dataBytes = std::min<int64_t>(size, length - content);
       haveData = true;
     }

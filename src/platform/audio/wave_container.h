@@ -21,10 +21,11 @@ namespace audio {
 
 // Where the parts the library needs lie in the original file.
 struct WaveLayout {
-  bool bigEndian = false;  // "RIFX": sizes and samples in big-endian order
-  std::string format;      // the "fmt " chunk's content, as found
-  int64_t dataOffset = 0;  // the first byte of the data chunk's content
-  int64_t dataBytes = 0;   // its size, cut to what the file holds
+  bool bigEndian = false;       // "RIFX": sizes and samples in big-endian order
+  std::string format;           // the "fmt " chunk's content, as found
+  int64_t dataOffset = 0;       // the first byte of the data chunk's content
+  int64_t dataBytes = 0;        // its size, cut to what the file holds
+  int64_t statedDataBytes = 0;  // its size as its header states it (more in a cut-off file)
 };
 
 // Why a file is refused before the library sees it.

@@ -14,6 +14,7 @@
 
 #include "platform/audio/wave_container.h"
 #include "platform/audio/wave_file_name.h"
+#include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/memory.h"
 
@@ -92,7 +93,8 @@ WaveData read(std::string_view name, std::optional<int64_t> wanted /* none: the 
          " is not a readable WAV file (its header is damaged or incomplete): " + damaged->reason +
          ".");
   }
-  CanonicalWave view(handle.get(), std::get<WaveLayout>(found));
+  const WaveLayout& layout = std::get<WaveLayout>(found);
+  CanonicalWave view(handle.get(), layout);
   SF_INFO info{};
   std::unique_ptr<SNDFILE, CloseSound> sound(
       sf_open_virtual(CanonicalWave::io(), SFM_READ, &info, &view));
@@ -115,10 +117,24 @@ WaveData read(std::string_view name, std::optional<int64_t> wanted /* none: the 
   }
   const int64_t channels = info.channels;
   const int64_t available = info.frames;
-  if (wanted && *wanted > available) {
-    fail("The WAV file " + quoted + " has " + std::to_string(available) +
-         " sample frames, fewer than the " + std::to_string(*wanted) + " asked for.");
-  }
+  // What the data chunk's header promises; more than the file holds when it was cut off.
+  const int64_t frameBytes = channels * (bits / 8);
+  const int64_t promised =
+      frameBytes > 0 ? std::max(layout.statedDataBytes / frameBytes, available) : available;
+  auto failWithFewer = [&](int64_t held) {
+    fail("The WAV file " + quoted + " has " + std::to_string(held) +
+         " sample frames, fewer than the " + std::to_string(*wanted) + " asked for" +
+         (held < promised
+              ? "; it is cut short (its header promises " + std::to_string(promised) + ")"
+              : "") +
+         ".");
+  };
+  auto failWithNothing = [&] {
+    fail("The WAV file " + quoted + " is cut short: its header promises " +
+         std::to_string(promised) + " sample frames, but it holds not one whole frame.");
+  };
+  if (wanted && *wanted > available) failWithFewer(available);
+  if (!wanted && available == 0 && promised > 0) failWithNothing();
   const int64_t frames = wanted.value_or(available);
   rt::requireMemory(8.0 * static_cast<double>(frames) * static_cast<double>(channels),
                     "the samples of " + quoted);
@@ -145,17 +161,22 @@ WaveData read(std::string_view name, std::optional<int64_t> wanted /* none: the 
     fail("The data of the WAV file " + quoted + " cannot be read: " + sf_strerror(sound.get()));
   }
   if (done < frames) {
-    // The data ends before its header says it does.
-    if (wanted) {
-      fail("The WAV file " + quoted + " has " + std::to_string(done) +
-           " sample frames, fewer than the " + std::to_string(*wanted) + " asked for.");
-    }
+    // The data ends before the library said it would.
+    if (wanted) failWithFewer(done);
+    if (done == 0) failWithNothing();
     rt::NumArray kept = rt::NumArray::zeros(done, channels);
     const std::span<double> target = kept.mutableReal();
     for (int64_t c = 0; c < channels; ++c) {
       std::copy_n(columns.begin() + c * frames, done, target.begin() + c * done);
     }
     samples = std::move(kept);
+  }
+  // A cut-off file is read up to its end; the first N frames need only be there.
+  if (!wanted && done < promised) {
+    rt::consoleLine("Warning: the WAV file " + quoted + " is cut short: " +
+                    std::to_string(promised - done) + " of the " + std::to_string(promised) +
+                    " sample frames its header promises are missing; the " + std::to_string(done) +
+                    " it holds are read.");
   }
   return WaveData{std::move(samples), static_cast<double>(info.samplerate), bits};
 }

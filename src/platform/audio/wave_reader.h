@@ -21,9 +21,12 @@ struct WaveData {
 };
 
 // The whole file. The name passes through rt::hostPath; ".wav" is added when the file's own name
-// has no extension.
+// has no extension. A file cut short (its data chunk promises more than the file holds) is read
+// up to its end with a console warning that names it and counts the missing frames; one that
+// holds not one whole frame of what it promises is refused.
 WaveData readWave(std::string_view name);
 // The first `frames` sample frames; a file with fewer raises an error saying how many it has.
+// Frames missing beyond the first `frames` go unmentioned.
 WaveData readWave(std::string_view name, int64_t frames);
 
 }  // namespace audio

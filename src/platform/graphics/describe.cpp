@@ -150,9 +150,21 @@ json describeWindow(const Object& o) {
   return out;
 }
 
+const char* dialogKindName(DialogKind kind) {
+  switch (kind) {
+    case DialogKind::Error:
+      return "error";
+    case DialogKind::Warning:
+      return "warning";
+    case DialogKind::Help:
+      break;
+  }
+  return "help";
+}
+
 json describeDialog(const Object& o) {
   const DialogState& d = o.as<DialogState>();
-  return json{{"handle", o.handle}, {"kind", d.kind == DialogKind::Error ? "error" : "help"},
+  return json{{"handle", o.handle}, {"kind", dialogKindName(d.kind)},
               {"title", d.title},   {"message", d.message},
               {"mode", d.mode},     {"visible", o.visible}};
 }

@@ -20,7 +20,7 @@ namespace gfx {
 //            "surfaces": [as images, without picture]],
 //          "controls": [handle, style, tag, string (a text or a list of texts), value, visible,
 //            background [r, g, b], callback]],
-//        "dialogs": [handle, kind ("error", "help"), title, message, mode]}
+//        "dialogs": [handle, kind ("error", "help", "warning"), title, message, mode]}
 // Numbers that are not finite appear as null.
 std::string describeModel();
 

@@ -1,4 +1,4 @@
-// Error and help dialogs, the key-press wait and the control-activated hook.
+// Error, help and warning dialogs, the key-press wait and the control-activated hook.
 #include <string>
 
 #include "platform/graphics/graphics.h"
@@ -50,6 +50,11 @@ Handle errorDialog(const rt::NumArray& message, const rt::NumArray& title,
 
 Handle helpDialog(const rt::NumArray& message, const rt::NumArray& title) {
   return openDialog(DialogKind::Help, message, title, "non-modal", true);
+}
+
+Handle warningDialog(std::string_view message, std::string_view title) {
+  return openDialog(DialogKind::Warning, rt::NumArray::text(message), rt::NumArray::text(title),
+                    "non-modal", true);
 }
 
 Handle errorDialog(std::string_view message, std::string_view title, std::string_view mode) {

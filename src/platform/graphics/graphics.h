@@ -173,6 +173,9 @@ Handle errorDialog(std::string_view message, std::string_view title, std::string
 // A help dialog; replaces an open help dialog of the same title and returns at once.
 Handle helpDialog(const rt::NumArray& message, const rt::NumArray& title);
 Handle helpDialog(std::string_view message, std::string_view title);
+// A warning dialog: non-modal, replaces an open warning dialog of the same title and returns at
+// once.
+Handle warningDialog(std::string_view message, std::string_view title);
 
 // --- Key-press wait ---------------------------------------------------------------------------
 

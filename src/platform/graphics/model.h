@@ -53,7 +53,7 @@ enum class LineStyle { Solid, Dashed, Dotted, DashDot, None };
 // an image is shown until the axis direction "xy" is asked for.
 enum class YDirection { Normal, Reverse };
 enum class ControlStyle { Edit, Popup, CheckBox, PushButton, StaticText, Frame };
-enum class DialogKind { Error, Help };
+enum class DialogKind { Error, Help, Warning };
 
 // Position and size: left, bottom, width, height, in the object's "Units".
 using Box = std::array<double, 4>;
@@ -198,7 +198,7 @@ struct DialogState {
   DialogKind kind = DialogKind::Help;
   std::string title;
   std::string message;  // lines separated by '\n'
-  std::string mode;     // error dialogs: "modal", "non-modal" or "replace"
+  std::string mode;     // "modal", "non-modal" or "replace" (error dialogs); "non-modal" otherwise
 };
 
 using ObjectState = std::variant<RootState, FigureState, AxesState, LineState, ImageState,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/pump.h"
 #include "support/scratch_folder.h"
@@ -56,16 +57,11 @@ TEST(SoundPlayerTest, TheCaptureTakesExactlyTheSamplesAndTheRate) {
 TEST(SoundPlayerTest, RefusesWhatCannotBePlayedBeforeAnySound) {
   audio::SoundCapture capture;
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double inf = std::numeric_limits<double>::infinity();
   struct Case {
     NumArray samples;
     double rate;
     std::string message;
   } cases[] = {
-      {NumArray::row({0.1, nan, 0.2, -inf}), 4096,
-       "Cannot play the sound: it holds 2 samples that are not a finite number (NaN or Inf)."},
-      {NumArray::row({inf}), 4096,
-       "Cannot play the sound: it holds 1 sample that is not a finite number (NaN or Inf)."},
       {NumArray::matrix(2, 2, {0, 0, 0, 0}), 4096,
        "Cannot play the sound: it must be one channel, a row or a column, not a 2-by-2 matrix."},
       {NumArray::row({0.1}), 0,
@@ -82,6 +78,62 @@ TEST(SoundPlayerTest, RefusesWhatCannotBePlayedBeforeAnySound) {
     }
   }
   EXPECT_TRUE(capture.sounds().empty());
+}
+
+TEST(SoundPlayerTest, NonFiniteSamplesArePlayedAsSilenceWithOneWarningThatCountsThem) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::vector<double> samples, played;
+    std::string warning;
+  } cases[] = {
+      {{0.1, nan, 0.2, -inf, inf},
+       {0.1, 0, 0.2, 0, 0},
+       "Warning: the sound holds 3 samples that are not a finite number (NaN or Inf); they are "
+       "played as silence.\n"},
+      {{nan},
+       {0},
+       "Warning: the sound holds 1 sample that is not a finite number (NaN or Inf); it "
+       "is played as silence.\n"},
+      {{0.5, -2.0}, {0.5, -2.0}, ""},
+  };
+  for (const Case& c : cases) {
+    audio::SoundCapture capture;
+    rt::ConsoleCapture console;
+    audio::playSound(NumArray::row(c.samples), 4096);
+    ASSERT_EQ(capture.sounds().size(), 1u);
+    EXPECT_EQ(capture.sounds()[0].samples, c.played);
+    EXPECT_EQ(console.text(), c.warning);
+  }
+}
+
+TEST(SoundPlayerTest, TheCaptureActsAsAMissingOrAFailingDevice) {
+  audio::SoundCapture capture;
+  capture.actAsFailingAfter(3, "Unanticipated host error");
+  try {
+    audio::playSound(NumArray::row({0.1, 0.2, 0.3, 0.4, 0.5}), 4096);
+    ADD_FAILURE() << "no error";
+  } catch (const rt::Error& error) {
+    EXPECT_EQ(error.kind(), rt::ErrorKind::Device);
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot play the sound to its end: the audio output device \"test device\" failed "
+              "while playing (Unanticipated host error).");
+  }
+  // A sound no longer than what the device takes ends before it fails.
+  audio::playSound(NumArray::row({0.6, 0.7}), 4096);
+  ASSERT_EQ(capture.sounds().size(), 2u);
+  EXPECT_EQ(capture.sounds()[0].samples, (std::vector<double>{0.1, 0.2, 0.3}));
+  EXPECT_EQ(capture.sounds()[1].samples, (std::vector<double>{0.6, 0.7}));
+
+  capture.actAsNoDevice();
+  try {
+    audio::playSound(NumArray::row({0.1}), 4096);
+    ADD_FAILURE() << "no error";
+  } catch (const rt::Error& error) {
+    EXPECT_EQ(error.kind(), rt::ErrorKind::Device);
+    EXPECT_EQ(std::string(error.what()), "Cannot play the sound: there is no audio output device.");
+  }
+  EXPECT_EQ(capture.sounds().size(), 2u);
 }
 
 TEST(SoundPlayerTest, WithoutAnOutputDeviceSaysSoAndPrintsNothingElse) {

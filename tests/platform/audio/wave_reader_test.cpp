@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "file_error.h"
+#include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
 #include "support/scratch_folder.h"
 
@@ -165,22 +166,75 @@ TEST(WaveReaderTest, RefusesFilesItCannotReadWithASentenceNamingTheFile) {
             "Cannot read a WAV file: no file name was given.");
 }
 
-TEST(WaveReaderTest, AFileCutInItsDataGivesWhatItHoldsAndNoMore) {
+TEST(WaveReaderTest, AFileCutInItsDataIsReadToItsEndWithAWarningCountingTheMissingFrames) {
   ScratchFolder folder;
-  const std::vector<int64_t> codes = someCodes(16, 1000);
-  writeCodes(folder / "whole.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 16, codes);
+  struct Case {
+    int subtype, bits, channels;
+    size_t keptBytes;  // of the data; the header still promises 1000 frames
+    int64_t held;
+  } cases[] = {
+      {SF_FORMAT_PCM_16, 16, 1, 601, 300},          // 300 samples and half of the next
+      {SF_FORMAT_PCM_24, 24, 2, 6 * 250 + 4, 250},  // 250 frames and part of the next
+      {SF_FORMAT_PCM_U8, 8, 3, 3 * 999, 999},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("bits " + std::to_string(c.bits) + ", channels " + std::to_string(c.channels));
+    const std::vector<int64_t> codes = someCodes(c.bits, 1000 * c.channels);
+    writeCodes(folder / "whole.wav", SF_FORMAT_WAV | c.subtype, c.channels, 8000, c.bits, codes);
+    std::ifstream in(folder / "whole.wav", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const size_t header = bytes.size() - static_cast<size_t>(c.bits / 8 * c.channels * 1000);
+    const std::string cut = folder / "cut.wav";
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, header + c.keptBytes);
+
+    rt::ConsoleCapture console;
+    const audio::WaveData wave = audio::readWave(cut);
+    ASSERT_EQ(wave.samples.rows(), c.held);
+    ASSERT_EQ(wave.samples.cols(), c.channels);
+    const double fullScale = std::ldexp(1.0, c.bits - 1);
+    for (int64_t f = 0; f < c.held; ++f) {
+      for (int ch = 0; ch < c.channels; ++ch) {
+        ASSERT_EQ(wave.samples.at(f + 1, ch + 1), codes[f * c.channels + ch] / fullScale);
+      }
+    }
+    EXPECT_EQ(console.text(), "Warning: the WAV file \"" + cut +
+                                  "\" is cut short: " + std::to_string(1000 - c.held) +
+                                  " of the 1000 sample frames its header promises are missing; "
+                                  "the " +
+                                  std::to_string(c.held) + " it holds are read.\n");
+
+    // The first frames of a cut file, when it still holds them, need no word.
+    console.clear();
+    EXPECT_EQ(audio::readWave(cut, c.held).samples.rows(), c.held);
+    EXPECT_EQ(console.text(), "");
+    EXPECT_EQ(fileError([&] { audio::readWave(cut, c.held + 1); }),
+              "The WAV file \"" + cut + "\" has " + std::to_string(c.held) +
+                  " sample frames, fewer than the " + std::to_string(c.held + 1) +
+                  " asked for; it is cut short (its header promises 1000).");
+  }
+}
+
+TEST(WaveReaderTest, AFileCutBeforeItsFirstWholeFrameIsRefused) {
+  ScratchFolder folder;
+  writeCodes(folder / "whole.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, 16,
+             someCodes(16, 2 * 100));
   std::ifstream in(folder / "whole.wav", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  const size_t header = bytes.size() - 2 * 1000;
-  // Cut after 300 samples and half of the next: the header still promises 1000.
-  std::ofstream(folder / "cut.wav", std::ios::binary) << bytes.substr(0, header + 601);
-
-  const audio::WaveData wave = audio::readWave(folder / "cut.wav");
-  ASSERT_EQ(wave.samples.rows(), 300);
-  for (int64_t f = 0; f < 300; ++f) ASSERT_EQ(wave.samples.at(f + 1), codes[f] / 32768.0);
-  EXPECT_EQ(fileError([&] { audio::readWave(folder / "cut.wav", 301); }),
-            "The WAV file \"" + (folder / "cut.wav") +
-                "\" has 300 sample frames, fewer than the 301 asked for.");
+  const size_t header = bytes.size() - 4 * 100;
+  for (size_t kept : {size_t{0}, size_t{3}}) {
+    const std::string cut = folder / "cut.wav";
+    std::ofstream(cut, std::ios::binary | std::ios::trunc) << bytes.substr(0, header + kept);
+    EXPECT_EQ(fileError([&] { audio::readWave(cut); }),
+              "The WAV file \"" + cut +
+                  "\" is cut short: its header promises 100 sample frames, but it holds not one "
+                  "whole frame.");
+    EXPECT_EQ(audio::readWave(cut, 0).samples.rows(), 0);
+  }
+  // A file that promises no frames is no cut file: it is read, empty.
+  writeCodes(folder / "empty.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 16, {});
+  rt::ConsoleCapture console;
+  EXPECT_EQ(audio::readWave(folder / "empty.wav").samples.rows(), 0);
+  EXPECT_EQ(console.text(), "");
 }
 
 // Little-endian chunk pieces for files built byte by byte.
