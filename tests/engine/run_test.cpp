@@ -103,7 +103,7 @@ TEST_F(RunTest, ChecksOpenTheirDialogsAndTheRunGoesOn) {
       {4096, 2400, {1638.400000001, 1000}, {"Increase Fs!"}},
       {4096,
        std::nextafter(f1Limit, 0.0),
-       {1000, 1638.4},
+       {1638.4, 1000},
        {"Increase Min Frequency (spectrogram) to see both resonances!"}},
       {4096, 2000, {500, 1500}, {}},
   };
