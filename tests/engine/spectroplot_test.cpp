@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "engine/run_checks.h"
 #include "engine/run_settings.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/console.h"
@@ -413,6 +415,54 @@ TEST_F(SpectroplotTest, FiguresOfAWholeHighRun) {
   const NumArray input = gfx::getProperty(drawnIn(230, "images"), "CData");
   EXPECT_EQ(input.at(1000, 40), kMinusInf);
   EXPECT_LT(figure(231)["axes"][0]["cLim"][0].get<double>(), -20);
+}
+
+TEST_F(SpectroplotTest, AnErrorInALaterPassNamesItsLineAndLeavesTheEarlierFiguresOpen) {
+  const BandFixture fixture(199, 200, 300);
+  const NumArray sig = NumArray::row(fixture.sig);
+  const NumArray shortSig = sig.elements(1, 800);  // one segment of 512, none of 1024
+  NumArray shortOutputs = NumArray::undefined("outtotal");
+  for (int k = 1; k <= 2; ++k) shortOutputs.setRow(k, fixture.outtotal.rowOf(k).elements(1, 3000));
+  struct Case {
+    const char* what;
+    NumArray sig, impresp, outtotal;
+    int line;
+    std::vector<double> drawn;
+  } cases[] = {
+      {"impulse responses of one row",
+       sig,
+       fixture.impresp.rowOf(1),
+       fixture.outtotal,
+       56,
+       {230, 231}},
+      {"outputs shorter than the source",
+       sig,
+       fixture.impresp,
+       shortOutputs,
+       104,
+       {230, 231, 240, 241}},
+      {"a source of 800 samples",
+       shortSig,
+       fixture.impresp,
+       fixture.outtotal,
+       175,
+       {230, 231, 240, 241, 250, 251, 260, 261}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gfx::resetModel();
+    const std::optional<rt::Error> error = engine_test::errorOf([&] {
+      rt::callFunction(
+          "spectroplot", 0,
+          {c.sig, c.impresp, c.outtotal, NumArray::scalar(1), NumArray::scalar(1024),
+           NumArray::scalar(c.sig.numel()), NumArray::scalar(200), NumArray::scalar(300)});
+    });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->frames().front().function, "spectroplot");
+    EXPECT_EQ(error->frames().front().line, c.line);
+    EXPECT_EQ(engine_test::drawingOrder(), c.drawn);
+    for (double f : c.drawn) EXPECT_FALSE(figure(f).is_null()) << f;
+  }
 }
 
 TEST_F(SpectroplotTest, BandOutsideTheRowsFailsBeforeAnyFigure) {
