@@ -12,6 +12,7 @@
 #include "engine/run_checks.h"
 #include "engine/run_settings.h"
 #include "platform/graphics/graphics.h"
+#include "platform/runtime/array_ops.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/function_table.h"
@@ -337,11 +338,12 @@ struct BandFixture {
     outtotal.setRow(2, NumArray::row(out2));
   }
 
-  void draw(double plotspect) const {
-    rt::callFunction(
-        "spectroplot", 0,
-        {NumArray::row(sig), impresp, outtotal, NumArray::scalar(plotspect), NumArray::scalar(Fs),
-         NumArray::scalar(length), NumArray::scalar(f0), NumArray::scalar(f1)});
+  // All three signals times `scale`: the levels are relative, so they do not change.
+  void draw(double plotspect, double scale = 1) const {
+    rt::callFunction("spectroplot", 0,
+                     {NumArray::row(sig) * scale, impresp * scale, outtotal * scale,
+                      NumArray::scalar(plotspect), NumArray::scalar(Fs), NumArray::scalar(length),
+                      NumArray::scalar(f0), NumArray::scalar(f1)});
   }
   const std::vector<double>& signalOf(int pass) const {
     return pass == 0 ? sig : pass == 1 ? filters : output;
@@ -353,12 +355,16 @@ TEST_F(SpectroplotTest, FiguresShowTheLevelsRelativeToTheBandsStrongestComponent
     double outside;  // Hz (and row) of the strongest component
     int f0, f1;
     int64_t edge;  // the row that holds the band's largest level
-  } cases[] = {{199, 200, 300, 200}, {301, 200, 300, 300}};
+    double scale;  // of the signals: tiny and huge magnitudes must not be lost on the way
+  } cases[] = {{199, 200, 300, 200, 1},
+               {301, 200, 300, 300, 1},
+               {199, 200, 300, 200, 1e-170},
+               {301, 200, 300, 300, 1e170}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.outside);
+    SCOPED_TRACE(testing::Message() << c.outside << " Hz, scale " << c.scale);
     gfx::resetModel();
     const BandFixture fixture(c.outside, c.f0, c.f1);
-    fixture.draw(1);
+    fixture.draw(1, c.scale);
     for (int p = 0; p < 5; ++p) {
       const PassFigures& pass = kPasses[p];
       const ReferencePass ref = referencePass(fixture.signalOf(p), pass.segsize, pass.factor,
