@@ -100,15 +100,15 @@ class SmoothedPowerColumns {
   std::vector<double> current_, previous_, beforePrevious_;
 };
 
-// The transform squares magnitudes: above about 1e154 they overflow and below about 1e-154 they
-// vanish. A segment whose largest sample lies outside [2^-400, 2^400] is scaled by 2^-e (e its
-// binary exponent) before the transform, and the scale is undone on the results; a power of two
-// scales exactly, so the magnitudes stay exact. Other segments are transformed as they are.
+// The transform gives squared magnitudes: above about 1e154 they overflow and below about 1e-154
+// they vanish. A segment whose largest sample lies outside [2^-400, 2^400] is scaled by 2^-e (e
+// its binary exponent) before the transform, and the scale is undone on the results; a power of
+// two scales exactly, so the magnitudes stay exact. Other segments are transformed as they are.
 int extremeExponent(std::span<const double> segment) {
   double largest = 0;
   for (double v : segment) largest = std::max(largest, std::fabs(v));
-  int exponent = 0;
   if (!std::isfinite(largest) || largest == 0) return 0;
+  int exponent = 0;
   std::frexp(largest, &exponent);
   return exponent < -400 || exponent > 400 ? exponent : 0;
 }
@@ -203,7 +203,8 @@ rt::NumArray images(int resultCount, rt::NumArray* raw, const rt::NumArray& wave
         }
       }
       if (image == nullptr) continue;
-      // The smoothed image gets the powers at their true scale (out of range as they are).
+      // The smoothed image takes the powers at their true scale, where they may overflow or
+      // vanish: its compression needs one scale for the whole image.
       if (exponent != 0) {
         for (double& p : power) p = std::ldexp(p, 2 * exponent);
       }
