@@ -135,7 +135,6 @@ struct ReferencePass {
   int64_t rows = 0, cols = 0;
   std::vector<double> ratio;  // column-major
   std::vector<double> tt;     // the middle of each segment, in seconds
-  std::vector<double> magnitude;
 };
 
 ReferencePass referencePass(const std::vector<double>& x, int S, int T, double Fs, int f0, int f1) {
@@ -150,7 +149,7 @@ ReferencePass referencePass(const std::vector<double>& x, int S, int T, double F
     cosine[q] = std::cos(2 * kPi * q / N);
     sine[q] = std::sin(2 * kPi * q / N);
   }
-  ref.magnitude.resize(static_cast<size_t>(ref.rows * ref.cols));
+  std::vector<double> magnitude(static_cast<size_t>(ref.rows * ref.cols));
   for (int64_t k = 0; k < ref.cols; ++k) {
     for (int j = 0; j < S; ++j) {
       segment[j] = (0.54 - 0.46 * std::cos(2 * kPi * (j + 1) / (S + 1.0))) * y[k * hop + j];
@@ -161,13 +160,13 @@ ReferencePass referencePass(const std::vector<double>& x, int S, int T, double F
         re += segment[j] * cosine[(i * j) % N];
         im -= segment[j] * sine[(i * j) % N];
       }
-      ref.magnitude[k * ref.rows + i - 1] = std::hypot(re, im);
+      magnitude[k * ref.rows + i - 1] = std::hypot(re, im);
     }
   }
   double M = 0;
   for (int64_t k = 0; k < ref.cols; ++k)
-    for (int r = f0; r <= f1; ++r) M = std::max(M, ref.magnitude[k * ref.rows + r - 1]);
-  for (double m : ref.magnitude) ref.ratio.push_back(m / M);
+    for (int r = f0; r <= f1; ++r) M = std::max(M, magnitude[k * ref.rows + r - 1]);
+  for (double m : magnitude) ref.ratio.push_back(m / M);
   for (int centre = S / 2; centre <= static_cast<int>(x.size()) - S / 2; centre += hop) {
     ref.tt.push_back(centre / Fs);
   }
@@ -211,7 +210,8 @@ double lowerColourLimit(const NumArray& levels) {
 struct PassFigures {
   double image, mesh;
   const char* title;
-  int segsize, factor;  // S and T at 1024 Hz
+  int segsize;  // S
+  int factor;   // T at 1024 Hz
 };
 const PassFigures kPasses[] = {
     {230, 231, "Spectrogram of input signal", 512, 2},
@@ -233,10 +233,10 @@ std::vector<double> oneTo(int64_t n) {
   return v;
 }
 
-// What the image figure and, with the mesh, the mesh figure of a pass show: the same levels,
-// their axes and the pass's title. `ref` gives the levels when the test knows them.
+// What the image figure and the mesh figure of a pass show: the same levels, their axes and the
+// pass's title. `ref` gives the levels when the test knows them.
 void expectPassFigures(const PassFigures& pass, double f0, double f1, const std::vector<double>& tt,
-                       int64_t rows, bool mesh, const ReferencePass* ref) {
+                       int64_t rows, const ReferencePass* ref) {
   SCOPED_TRACE(pass.image);
   const auto imageFigure = figure(pass.image);
   ASSERT_FALSE(imageFigure.is_null());
@@ -266,8 +266,7 @@ void expectPassFigures(const PassFigures& pass, double f0, double f1, const std:
   EXPECT_EQ(bandLargest, 0.0);
 
   const auto meshFigure = figure(pass.mesh);
-  ASSERT_EQ(meshFigure.is_null(), !mesh);
-  if (!mesh) return;
+  ASSERT_FALSE(meshFigure.is_null());
   EXPECT_EQ(meshFigure["colourMap"], "default") << "the mesh figures set no colour map";
   const auto meshAxes = meshFigure["axes"][0];
   EXPECT_EQ(meshAxes["title"], pass.title);
@@ -373,7 +372,7 @@ TEST_F(SpectroplotTest, FiguresShowTheLevelsRelativeToTheBandsStrongestComponent
       // strongest component outside the band is stronger still.
       EXPECT_EQ(largestIn(ref, c.f0, c.f1).second, c.edge) << pass.image;
       EXPECT_GT(largestIn(ref, c.outside, c.outside).first, 1.01) << pass.image;
-      expectPassFigures(pass, c.f0, c.f1, ref.tt, 512, true, &ref);
+      expectPassFigures(pass, c.f0, c.f1, ref.tt, 512, &ref);
     }
     EXPECT_EQ(gfx::getProperty(drawnIn(230, "images"), "CData").at(1, 20), kMinusInf)
         << "a silent segment";
@@ -405,17 +404,16 @@ TEST_F(SpectroplotTest, FiguresOfAWholeHighRun) {
   run.f1 = 1900;
   run.run();
   const int64_t lensig = 4 * (2048 + 1365);  // the pink bursts at 4096 Hz, 0.5 s each
-  const int64_t impulseLength = 4096 - 205;
+  const int64_t impulseLength = 4096 - 205;  // Fs - round(Fs/20)
   for (int p = 0; p < 5; ++p) {
-    PassFigures pass = kPasses[p];
-    pass.segsize = p == 3 ? 256 : p == 4 ? 1024 : 512;
+    const PassFigures& pass = kPasses[p];
     const int64_t end = p == 1 ? impulseLength : lensig;
     std::vector<double> tt;
     for (int64_t centre = pass.segsize / 2; centre <= end - pass.segsize / 2;
          centre += pass.segsize / 8) {
       tt.push_back(static_cast<double>(centre) / 4096);
     }
-    expectPassFigures(pass, run.f0, run.f1, tt, 2048, true, nullptr);
+    expectPassFigures(pass, run.f0, run.f1, tt, 2048, nullptr);
   }
   // The pauses between the bursts give silent columns, which the colour limits leave out.
   const NumArray input = gfx::getProperty(drawnIn(230, "images"), "CData");
