@@ -41,10 +41,7 @@ TEST_F(Images, MinusInfinityLeavesTheAutomaticColourRangeFinite) {
   const gfx::Handle drawn = gfx::imageScaled(NumArray::row({0.0625, 0.078125, 0.09375, 0.109375}),
                                              NumArray::row({1, 2, 3}), raw);
   // The values read back as drawn, minus infinity and NaN included.
-  const NumArray cdata = gfx::getProperty(drawn, "CData");
-  EXPECT_EQ(cdata.rows(), 3);
-  EXPECT_EQ(cdata.cols(), 4);
-  EXPECT_TRUE(sameValues(cdata, raw));
+  EXPECT_TRUE(sameValues(gfx::getProperty(drawn, "CData"), raw));
   EXPECT_EQ(gfx::getProperty(drawn, "YData").realData(), (std::vector<double>{1, 2, 3}));
   const json axes = window(230)["axes"][0];
   ASSERT_EQ(axes["images"].size(), 1u);
