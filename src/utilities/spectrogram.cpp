@@ -1,7 +1,9 @@
 #include "utilities/spectrogram.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "platform/runtime/error.h"
 #include "platform/runtime/frame.h"
@@ -98,6 +100,19 @@ class SmoothedPowerColumns {
   std::vector<double> current_, previous_, beforePrevious_;
 };
 
+// The transform gives squared magnitudes: above about 1e154 they overflow and below about 1e-154
+// they vanish. A segment whose largest sample lies outside [2^-400, 2^400] is scaled by 2^-e (e
+// its binary exponent) before the transform, and the scale is undone on the results; a power of
+// two scales exactly, so the magnitudes stay exact. Other segments are transformed as they are.
+int extremeExponent(std::span<const double> segment) {
+  double largest = 0;
+  for (double v : segment) largest = std::max(largest, std::fabs(v));
+  if (!std::isfinite(largest) || largest == 0) return 0;
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  return exponent < -400 || exponent > 400 ? exponent : 0;
+}
+
 }  // namespace
 
 namespace {
@@ -165,17 +180,34 @@ rt::NumArray images(int resultCount, rt::NumArray* raw, const rt::NumArray& wave
   if (nsegs > 0) {
     dsp::PaddedFrameSpectrum transform(window, factor);
     SmoothedPowerColumns smoothed(rows);
-    std::vector<double> power(static_cast<size_t>(rows));
+    std::vector<double> power(static_cast<size_t>(rows)), scaled;
     double* image = withArray ? array.mutableReal().data() : nullptr;
     double* magnitudes = wantRaw ? rawImage.mutableReal().data() : nullptr;
     for (int64_t k = 0; k < nsegs; ++k) {
-      transform.powers(std::span<const double>(emphasised)
-                           .subspan(static_cast<size_t>(k * hop), static_cast<size_t>(segment)),
-                       power);
+      std::span<const double> samples =
+          std::span<const double>(emphasised)
+              .subspan(static_cast<size_t>(k * hop), static_cast<size_t>(segment));
+      const int exponent = extremeExponent(samples);
+      if (exponent != 0) {
+        scaled.resize(samples.size());
+        for (size_t j = 0; j < samples.size(); ++j) scaled[j] = std::ldexp(samples[j], -exponent);
+        samples = scaled;
+      }
+      transform.powers(samples, power);
       if (magnitudes != nullptr) {
         squareRoots(power.data(), magnitudes + k * rows, rows);
+        if (exponent != 0) {
+          for (int64_t j = 0; j < rows; ++j) {
+            magnitudes[k * rows + j] = std::ldexp(magnitudes[k * rows + j], exponent);
+          }
+        }
       }
       if (image == nullptr) continue;
+      // The smoothed image takes the powers at their true scale, where they may overflow or
+      // vanish: its compression needs one scale for the whole image.
+      if (exponent != 0) {
+        for (double& p : power) p = std::ldexp(p, 2 * exponent);
+      }
       const double columnPeak = smoothed.push(power, image + k * rows);
       peak = columnPeak > peak ? columnPeak : peak;
     }

@@ -371,9 +371,30 @@ const std::vector<Property> kLine{
     {"YData", [](const Object& o) { return o.as<LineState>().y; }, nullptr},
 };
 
+// The values of an image or surface as the model keeps them: the full data while it is held, or
+// the display copy when that holds every row and column (small data is kept whole). A large one
+// that has settled keeps only a reduced copy, whose values are no longer the data.
+rt::NumArray gridValues(const Object& o) {
+  const GridData& grid = gridOf(o);
+  if (!grid.pending.isEmpty()) return grid.pending;
+  const DisplayGrid& display = grid.display;
+  if (display.rows != grid.rows || display.cols != grid.cols) {
+    fail("The values of the " + std::string(kindName(o.kind)) + " (" + std::to_string(grid.rows) +
+         " by " + std::to_string(grid.cols) +
+         ") are kept only as a reduced display copy once drawn, and cannot be read back.");
+  }
+  return rt::NumArray::matrix(display.rows, display.cols, display.values);
+}
+
 const std::vector<Property> kGrid{
     {"XData", [](const Object& o) { return coordinatesRow(gridOf(o), true); }, nullptr},
     {"YData", [](const Object& o) { return coordinatesRow(gridOf(o), false); }, nullptr},
+    // A surface is coloured by its heights.
+    {"CData", gridValues, nullptr},
+};
+
+const std::vector<Property> kSurface{
+    {"ZData", gridValues, nullptr},
 };
 
 std::string_view styleName(ControlStyle style) {
@@ -459,8 +480,9 @@ std::vector<const std::vector<Property>*> tablesFor(ObjectKind kind) {
     case ObjectKind::Line:
       return {&kCommon, &kLine};
     case ObjectKind::Image:
-    case ObjectKind::Surface:
       return {&kCommon, &kGrid};
+    case ObjectKind::Surface:
+      return {&kCommon, &kGrid, &kSurface};
     case ObjectKind::Control:
       return {&kCommon, &kControl};
     case ObjectKind::Dialog:
