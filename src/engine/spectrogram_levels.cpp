@@ -52,13 +52,17 @@ Band keptRows(Band band, int64_t rows, int64_t cols) {
   return {first, first + count - 1};
 }
 
-// The binary exponent that brings the largest magnitude of `x` into [0.5, 1) (0 when there is
-// nothing to scale). Levels are kept relative to it, so that single precision holds them to the
-// same few 1e-6 dB whether the signal is at full scale or at 1e-170.
-int referenceExponent(const std::vector<double>& x) {
+// The level (dB of a magnitude) that the levels are kept relative to: that of a tone filling the
+// binary range of the signal's largest sample in one windowed segment. The strongest bins then
+// lie near 0 dB, where single precision holds a level to about 1e-7 dB, whether the signal is at
+// full scale or at 1e-170.
+double referenceLevel(const utilities::SpectrogramSegments& segments) {
   double largest = 0;
-  for (double v : x) largest = std::max(largest, std::fabs(v));
-  return largest > 0 && std::isfinite(largest) ? std::ilogb(largest) + 1 : 0;
+  for (double v : segments.emphasised) largest = std::max(largest, std::fabs(v));
+  const int exponent = largest > 0 && std::isfinite(largest) ? std::ilogb(largest) + 1 : 0;
+  double windowSum = 0;
+  for (double w : segments.window) windowSum += w;
+  return kDbPerExponent * exponent + 20 * std::log10(windowSum);
 }
 
 // What the image's range and colour limit need of one column.
@@ -77,12 +81,12 @@ struct Worker {
 };
 
 // Column k: the levels of its segment (all rows), their summary, and the kept rows into `out`.
-void levelsOfSegment(Worker& w, std::span<const double> segment, int reference, Band band,
+void levelsOfSegment(Worker& w, std::span<const double> segment, double reference, Band band,
                      Band kept, float* out, ColumnSummary& summary) {
   const int exponent = w.spectrum.scaledPowers(segment, w.power);
   dsp::log10Block(w.power, w.logs);
   // 20 log10 of a magnitude is 10 log10 of its power; the powers came scaled by 2^(-2 exponent).
-  const double shift = kDbPerExponent * (exponent - reference);
+  const double shift = kDbPerExponent * exponent - reference;
   const auto rows = static_cast<int64_t>(w.logs.size());
   const double* logs = w.logs.data();
   float* levels = w.levels.data();
@@ -198,7 +202,7 @@ PassLevels passLevels(rt::Frame& frame, int spectrogramLine, int bandLine, const
   // Every column on its own: the threads share nothing but the input and write disjoint columns,
   // and the summaries are combined in column order afterwards, so the image and its range are
   // the same on any number of threads. Nothing in the loop can throw.
-  const int reference = referenceExponent(segments.emphasised);
+  const double reference = referenceLevel(segments);
   const dsp::PaddedFrameSpectrum spectrum(segments.window, segments.factor);
   std::vector<Worker> workers(static_cast<size_t>(omp_get_max_threads()),
                               Worker{spectrum, std::vector<double>(static_cast<size_t>(rows)),

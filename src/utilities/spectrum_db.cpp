@@ -24,10 +24,11 @@ std::vector<double> levelSpectrumDb(const rt::NumArray& signal, int64_t n) {
     for (int64_t k = 0; k < n; ++k) levels[k] = 20.0 * std::log10(std::abs(spectrum[k]));
     return levels;
   }
-  // A real signal's upper bins mirror the lower ones.
+  // A real signal's upper bins mirror the lower ones. The magnitude comes from std::abs, not from
+  // a square: a squared magnitude overflows above about 1e154 and vanishes below about 1e-154.
   const std::vector<dsp::Complex> half = dsp::realFft(signal.real(), n);
   for (int64_t k = 0; k < static_cast<int64_t>(half.size()); ++k) {
-    levels[k] = 10.0 * std::log10(std::norm(half[k]));  // 20 log10 |X|, without the square root
+    levels[k] = 20.0 * std::log10(std::abs(half[k]));
   }
   for (int64_t k = static_cast<int64_t>(half.size()); k < n; ++k) levels[k] = levels[n - k];
   return levels;

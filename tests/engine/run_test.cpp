@@ -87,6 +87,9 @@ TEST_F(RunTest, PinkBurstsHaveTheirZeroedSampleAndGaps) {
 }
 
 TEST_F(RunTest, ChecksOpenTheirDialogsAndTheRunGoesOn) {
+  // Both checks are strict: a value exactly at its limit passes, the next one below does not.
+  // 2.5 x 1638.4 is 4096 exactly; 1638.400000001 puts the limit just above 4096.
+  const double f1Limit = 1.2 * 1638.4;
   struct Case {
     double Fs, f1;
     std::vector<double> fo;
@@ -96,7 +99,12 @@ TEST_F(RunTest, ChecksOpenTheirDialogsAndTheRunGoesOn) {
        2000,
        {1000, 2000},
        {"Increase Fs!", "Increase Min Frequency (spectrogram) to see both resonances!"}},
-      {4096, 2400, {1000, 1638.4}, {}},  // Fs exactly 2.5 max(fo), f1 exactly 1.2 max(fo)
+      {4096, f1Limit, {1000, 1638.4}, {}},  // Fs exactly 2.5 max(fo), f1 exactly 1.2 max(fo)
+      {4096, 2400, {1638.400000001, 1000}, {"Increase Fs!"}},
+      {4096,
+       std::nextafter(f1Limit, 0.0),
+       {1638.4, 1000},
+       {"Increase Min Frequency (spectrogram) to see both resonances!"}},
       {4096, 2000, {500, 1500}, {}},
   };
   for (const Case& c : cases) {

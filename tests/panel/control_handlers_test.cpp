@@ -1,5 +1,6 @@
 // The popups keep their settings, the source popup and the check boxes show and hide controls,
 // thirteen creation handlers colour their control, and dispatch checks its counts.
+#include "control_tags.h"
 #include "panel_fixture.h"
 #include "platform/runtime/error.h"
 
@@ -68,23 +69,28 @@ TEST_F(PanelTest, APopupValueWithoutAnItemChangesNothingButStillStoresAndEchoes)
 
 TEST_F(PanelTest, TheSourcePopupShowsAndHidesTheControlsOfEachSource) {
   start();
-  // "-": left as it was, which is shown here.
+  // Each item is chosen with its controls all shown and again all hidden, so that every "on" and
+  // every "off" changes what was there, and "-" (left as it was) keeps both states.
+  const char* tags[] = {"user_input", "pathout", "lenburst", "lenbursttext"};
   struct Case {
     int item;
-    bool userInput, pathout, lenburst, lenbursttext;
+    const char* writes[4];  // in the order of `tags`
   } cases[] = {
-      {2, true, true, false, false},  {1, false, false, true, true},
-      {3, false, true, false, false}, {4, false, true, false, false},
-      {5, false, true, false, false}, {6, false, true, false, false},
+      {1, {"off", "off", "on", "on"}}, {2, {"on", "-", "off", "off"}},
+      {3, {"off", "-", "off", "off"}}, {4, {"off", "-", "off", "off"}},
+      {5, {"off", "-", "off", "off"}}, {6, {"off", "-", "off", "off"}},
   };
   for (const Case& c : cases) {
-    for (const char* tag : {"user_input", "lenburst", "lenbursttext"}) setVisible(tag, true);
-    setVisible("pathout", true);
-    choose("source1", c.item);
-    EXPECT_EQ(visible("user_input"), c.userInput) << c.item;
-    EXPECT_EQ(visible("pathout"), c.pathout) << c.item;
-    EXPECT_EQ(visible("lenburst"), c.lenburst) << c.item;
-    EXPECT_EQ(visible("lenbursttext"), c.lenbursttext) << c.item;
+    for (bool before : {true, false}) {
+      for (const char* tag : tags) setVisible(tag, before);
+      choose("source1", c.item);
+      for (int i = 0; i < 4; ++i) {
+        const std::string_view write = c.writes[i];
+        EXPECT_EQ(visible(tags[i]), write == "-" ? before : write == "on")
+            << "item " << c.item << ", " << tags[i] << " " << (before ? "shown" : "hidden")
+            << " before";
+      }
+    }
   }
 }
 
@@ -108,6 +114,26 @@ TEST_F(PanelTest, TheCheckBoxesShowTheirControlsOnlyForAValueOfExactlyOne) {
   choose("save1", 0);
   EXPECT_FALSE(visible("pathout"));
   EXPECT_EQ(console(), "");  // the check boxes store nothing
+}
+
+TEST_F(PanelTest, TheCheckBoxesShowOrHideTheirControlsWhateverTheyShowedBefore) {
+  start();
+  struct Case {
+    const char* box;
+    std::vector<const char*> controls;
+  } cases[] = {{"play1", {"playbackgaintxt", "gain1"}}, {"save1", {"pathout"}}};
+  for (const Case& c : cases) {
+    for (double value : {1.0, 0.0, 2.0}) {
+      for (bool before : {true, false}) {
+        for (const char* tag : c.controls) setVisible(tag, before);
+        choose(c.box, value);
+        for (const char* tag : c.controls) {
+          EXPECT_EQ(visible(tag), value == 1) << c.box << " " << value << ", " << tag << " "
+                                              << (before ? "shown" : "hidden") << " before";
+        }
+      }
+    }
+  }
 }
 
 TEST_F(PanelTest, ThirteenCreationHandlersCopyTheRootsControlBackground) {
@@ -138,6 +164,23 @@ std::string dispatchError(const std::vector<NumArray>& inputs, int results) {
     return e.message();
   }
   return "";
+}
+
+TEST_F(PanelTest, EveryHandlerNamesItsHeaderLineInItsCountCheck) {
+  start();
+  for (const ControlTag& c : kControlTags) {
+    for (const auto& [suffix, line] :
+         {std::pair{"_CreateFcn", c.createLine}, std::pair{"_Callback", c.eventLine}}) {
+      const std::string name = "tavrin2/" + c.tag + suffix;
+      EXPECT_EQ(dispatchError({NumArray::text(c.tag + suffix), NumArray::scalar(control(c.tag)),
+                               NumArray(), handles(), NumArray()},
+                              0),
+                "Run-time Error: File: " + name + " Line: " + std::to_string(line) +
+                    " Column: 1 The function \"" + name +
+                    "\" was called with more than the declared number of inputs (3).");
+    }
+  }
+  EXPECT_TRUE(engineCalls.empty());
 }
 
 TEST_F(PanelTest, DispatchRunsTheNamedHandlerThroughItsCountChecks) {

@@ -1,6 +1,7 @@
 // Start-up: the record stored on the main window, the logo, the tables of functions.
 #include <fstream>
 
+#include "control_tags.h"
 #include "panel/program_table.h"
 #include "panel/tavrin2.h"
 #include "panel_fixture.h"
@@ -9,15 +10,6 @@
 
 namespace panel_test {
 namespace {
-
-const std::vector<std::string> kTags = {
-    "frame3",  "text8",      "f01",      "text9",        "text10", "q1",       "peak_dip1",
-    "thresh1", "q2",         "text11",   "text12",       "text13", "f02",      "peak_dip2",
-    "thresh2", "frame4",     "text19",   "text20",       "text21", "spectmin", "spectmax",
-    "source1", "user_input", "lenburst", "lenbursttext", "play1",  "gain1",    "playbackgaintxt",
-    "save1",   "pathout",    "frame5",   "text22",       "text23", "text24",   "verbosity",
-    "text25",  "plotspect",  "linlog",   "text26",       "Fs",     "text27",   "text28",
-    "text29",  "run1"};
 
 TEST_F(PanelTest, StartUpStoresTheDefaultsAndTheWindowsHandleButNotThePicture) {
   const gfx::Handle main = start();
@@ -32,7 +24,7 @@ TEST_F(PanelTest, StartUpStoresTheDefaultsAndTheWindowsHandleButNotThePicture) {
   EXPECT_TRUE(record.field("source1_").textEquals("Pink noise bursts"));
   EXPECT_TRUE(record.field("linlog_").textEquals("Linear"));
   EXPECT_FALSE(record.hasField("olvennlogo"));
-  for (const std::string& tag : kTags) EXPECT_TRUE(record.hasField(tag)) << tag;
+  for (const ControlTag& c : kControlTags) EXPECT_TRUE(record.hasField(c.tag)) << c.tag;
   const std::vector<std::string> names = record.fieldNames();
   const std::vector<std::string> last5(names.end() - 5, names.end());
   EXPECT_EQ(last5,
@@ -115,12 +107,13 @@ TEST(PanelTables, TheLocalTableHasTheHandlersInTagOrder) {
   EXPECT_EQ(table.rows[1].name, "tavrin2_OutputFcn");
   EXPECT_EQ(table.rows[1].inputs, 3);
   EXPECT_EQ(table.rows[1].outputs, -1);
-  for (size_t i = 0; i < kTags.size(); ++i) {
+  for (size_t i = 0; i < kControlTags.size(); ++i) {
+    const std::string& tag = kControlTags[i].tag;
     const rt::FunctionRow& create = table.rows[2 + 2 * i];
     const rt::FunctionRow& event = table.rows[3 + 2 * i];
-    EXPECT_EQ(create.name, kTags[i] + "_CreateFcn");
-    EXPECT_EQ(event.name, kTags[i] + "_Callback");
-    EXPECT_EQ(create.entry->name, "tavrin2/" + kTags[i] + "_CreateFcn");
+    EXPECT_EQ(create.name, tag + "_CreateFcn");
+    EXPECT_EQ(event.name, tag + "_Callback");
+    EXPECT_EQ(create.entry->name, "tavrin2/" + tag + "_CreateFcn");
     for (const rt::FunctionRow* row : {&create, &event}) {
       EXPECT_EQ(row->inputs, 3);
       EXPECT_EQ(row->outputs, 0);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/runtime/function_table.h"
 #include "platform/runtime/num_array.h"
 #include "test_helpers.h"
 #include "utilities/dbadd.h"
@@ -41,11 +42,19 @@ TEST(DbaddTest, ScalarAppliesToEveryElementAndSizesMustOtherwiseMatch) {
   for (double v : out.realData()) EXPECT_GE(v, 0.0);
   EXPECT_NEAR(out.at(4), 20 * std::log10(1 + std::pow(10.0, 0.6)), 1e-12);
 
-  const rt::Error e = errorOf([&] {
-    utilities::dbadd(NumArray::row({1, 2}), NumArray::row({1, 2, 3}));
-  });
-  EXPECT_EQ(e.kind(), rt::ErrorKind::SizeMismatch);
-  EXPECT_EQ(whereOf(e), "dbadd:4");
+  struct Mismatch {
+    NumArray in1, in2;
+  } mismatches[] = {
+      {NumArray::row({1, 2}), NumArray::row({1, 2, 3})},
+      // A row and a column of one length are of different sizes: neither is expanded.
+      {NumArray::row({1, 2, 3}), NumArray::column({1, 2, 3})},
+      {NumArray::column({0, 0}), NumArray::row({-6, 0})},
+  };
+  for (const Mismatch& m : mismatches) {
+    const rt::Error e = errorOf([&] { rt::callFunction("dbadd", 1, {m.in1, m.in2}); });
+    EXPECT_EQ(e.kind(), rt::ErrorKind::SizeMismatch) << m.in1.rows() << " " << m.in2.rows();
+    EXPECT_EQ(whereOf(e), "dbadd:4");
+  }
 }
 
 TEST(EtcTest, EnvelopesInDb) {

@@ -9,6 +9,7 @@
 #include "platform/graphics/describe.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/console.h"
+#include "platform/runtime/function_table.h"
 #include "test_helpers.h"
 #include "utilities/fft22.h"
 #include "utilities/fftplot.h"
@@ -58,6 +59,23 @@ TEST(Fft22Test, ElementKHoldsKHertzAndTheLastRepeats) {
         utilities::fft22(NumArray::column(x), NumArray::scalar(fs), NumArray::scalar(0));
     EXPECT_EQ(column.cols(), 1);
     expectValuesNear(column.realData(), want, 1e-9);
+  }
+}
+
+TEST(Fft22Test, LevelsStayExactForTinyAndHugeSignals) {
+  // Squaring first would lose both: |X| of 1e-170 squares to 0 (-Inf dB), of 1e170 to Inf.
+  const auto x = testSignal(40, 0.37);
+  const auto levels = plainLevels(x, 64);
+  for (double scale : {1e-170, 1e170, 1.0}) {
+    SCOPED_TRACE(scale);
+    std::vector<double> scaled = x;
+    for (double& v : scaled) v *= scale;
+    std::vector<double> want(levels.begin() + 1, levels.end());
+    want.push_back(want.back());
+    for (double& level : want) level += 20 * std::log10(scale);
+    const auto out2 = rt::callFunction(
+        "fft22", 1, {NumArray::row(scaled), NumArray::scalar(64), NumArray::scalar(0)})[0];
+    expectValuesNear(out2.realData(), want, 1e-9);
   }
 }
 
@@ -149,6 +167,42 @@ TEST_F(SpectrumFigureTest, FftplotDrawsAllBinsOnALogarithmicAxis) {
     EXPECT_EQ(drawn[0]["xFirst"], 0);  // element i at i - 1 Hz
     EXPECT_EQ(drawn[0]["xLast"], 63);
     EXPECT_EQ(axes(figure)["xScale"], "log");
+  }
+}
+
+TEST_F(SpectrumFigureTest, FftplotLevelsAgainstAPlainDftAtEveryScale) {
+  struct Case {
+    double scale;
+    int Fs;
+    const char* colour;  // nullptr: three inputs, the default "b"
+    double figure;
+  } cases[] = {
+      {1.0, 64, nullptr, 120},
+      {1.0, 45, "g", 122},  // odd length: no bin at half the rate
+      {1e-170, 64, "r", 125},
+      {1e170, 64, nullptr, 127},
+  };
+  const auto x = testSignal(30, 0.8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.figure);
+    std::vector<double> scaled = x;
+    for (double& v : scaled) v *= c.scale;
+    std::vector<NumArray> args = {NumArray::row(scaled), NumArray::scalar(c.Fs),
+                                  NumArray::scalar(c.figure)};
+    if (c.colour != nullptr) args.push_back(NumArray::text(c.colour));
+    rt::callFunction("fftplot", 0, std::move(args));
+    EXPECT_EQ(model()["currentFigure"], c.figure);
+    const json drawn = lines(c.figure);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0]["spec"], c.colour != nullptr ? c.colour : "b");
+    EXPECT_EQ(axes(c.figure)["xScale"], "log");
+    const gfx::Handle line = drawn[0]["handle"].get<double>();
+    std::vector<double> frequencies(static_cast<size_t>(c.Fs));
+    for (int i = 0; i < c.Fs; ++i) frequencies[i] = i;
+    EXPECT_EQ(gfx::getProperty(line, "XData").realData(), frequencies);
+    std::vector<double> want = plainLevels(x, c.Fs);
+    for (double& level : want) level += 20 * std::log10(c.scale);
+    expectValuesNear(gfx::getProperty(line, "YData").realData(), want, 1e-9);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/runtime/function_table.h"
 #include "platform/signal/fft.h"
 #include "platform/signal/fir.h"
 #include "test_helpers.h"
@@ -92,6 +93,25 @@ TEST(SpectrogramTest, EqualsTheLiteralStepsForEvenOddAndUnitFactors) {
     const double peak = *std::max_element(want.raw.begin(), want.raw.end());
     expectValuesNear(raw.realData(), want.raw, 1e-12 * peak);
     expectValuesNear(array.realData(), want.array, 1e-9);
+  }
+}
+
+TEST(SpectrogramTest, MagnitudesStayExactForTinyAndHugeSignals) {
+  // Squared magnitudes of 1e-170 vanish and of 1e170 overflow; the magnitudes must not.
+  const auto wave = testSignal(700, 0.09);
+  const Images want = literalSpectrogram(wave, 128, 8, 3);
+  const double peak = *std::max_element(want.raw.begin(), want.raw.end());
+  for (double scale : {1e-170, 1e170, 1e-300}) {
+    SCOPED_TRACE(scale);
+    std::vector<double> scaled = wave;
+    for (double& v : scaled) v *= scale;
+    const auto images = rt::callFunction(
+        "spectrogram", 2,
+        {NumArray::row(scaled), NumArray::scalar(128), NumArray::scalar(8), NumArray::scalar(3)});
+    std::vector<double> raw = images.at(1).realData();
+    ASSERT_EQ(raw.size(), want.raw.size());
+    for (double& v : raw) v /= scale;
+    expectValuesNear(raw, want.raw, 1e-12 * peak);
   }
 }
 

@@ -134,16 +134,15 @@ DisplayGrid poolBlocks(FullData<T> data, const std::vector<double>& x, const std
   grid.colBlock = ceilDiv(colCount, maxCols);
   grid.rows = ceilDiv(rowCount, grid.rowBlock);
   grid.cols = ceilDiv(colCount, grid.colBlock);
-  rt::requireMemory(static_cast<double>(grid.rows * grid.cols) * sizeof(float),
+  rt::requireMemory(static_cast<double>(grid.rows * grid.cols) * sizeof(double),
                     "the display copy of an image");
   grid.values.resize(static_cast<size_t>(grid.rows * grid.cols));  // every cell is written
 
-  // Block rows relative to rowFrom; those outside the kept band stay NaN. The offset is added
-  // in double precision before a cell is rounded to single.
+  // Block rows relative to rowFrom; those outside the kept band stay NaN.
   const int64_t keptFrom = std::max<int64_t>(0, data.firstRow - rowFrom);
   const int64_t keptTo = std::min(rowCount, data.firstRow + data.keptRows - rowFrom);
   for (int64_t c = 0; c < colCount; c += grid.colBlock) {
-    float* out = grid.values.data() + (c / grid.colBlock) * grid.rows;
+    double* out = grid.values.data() + (c / grid.colBlock) * grid.rows;
     const int64_t lastCol = std::min(colCount, c + grid.colBlock);
     for (int64_t cell = 0; cell < grid.rows; ++cell) {
       const int64_t begin = std::max(keptFrom, cell * grid.rowBlock);
@@ -158,7 +157,7 @@ DisplayGrid poolBlocks(FullData<T> data, const std::vector<double>& x, const std
           if (std::isnan(acc) || v > acc) acc = v;
         }
       }
-      out[cell] = static_cast<float>(acc + data.offset);
+      out[cell] = acc + data.offset;
     }
   }
 
@@ -183,8 +182,8 @@ template <typename T>
 DisplayGrid poolShown(FullData<T> data, const GridData& grid, Range shownX, Range shownY) {
   const auto [rowFrom, rowCount] = indicesShown(grid.y, shownY);
   const auto [colFrom, colCount] = indicesShown(grid.x, shownX);
-  return poolBlocks(data, grid.x, grid.y, rowFrom, rowCount, colFrom, colCount, grid.displayMax,
-                    grid.displayMax);
+  return poolBlocks(data, grid.x, grid.y, rowFrom, rowCount, colFrom, colCount, kDisplayMaxRows,
+                    kDisplayMaxCols);
 }
 
 FullData<double> fullData(const rt::NumArray& values) {
@@ -198,19 +197,17 @@ FullData<float> fullData(const CompactMatrix& values) {
 // (otherwise the caller holds the full data until the drawing settles).
 template <typename T>
 GridData gridOf(const rt::NumArray& x, const rt::NumArray& y, FullData<T> data, int64_t rows,
-                int64_t cols, std::optional<Range> range, std::string_view what, int64_t displayMax,
-                bool& small) {
+                int64_t cols, std::optional<Range> range, std::string_view what, bool& small) {
   GridData grid;
-  grid.displayMax = displayMax;
   grid.rows = rows;
   grid.cols = cols;
   grid.x = coordinates(x, grid.cols, "x", what);
   grid.y = coordinates(y, grid.rows, "y", what);
   grid.finiteRange = range;
-  small = grid.rows <= displayMax && grid.cols <= displayMax;
+  small = grid.rows <= kDisplayMaxRows && grid.cols <= kDisplayMaxCols;
   if (small) {
-    grid.display =
-        poolBlocks(data, grid.x, grid.y, 0, grid.rows, 0, grid.cols, displayMax, displayMax);
+    grid.display = poolBlocks(data, grid.x, grid.y, 0, grid.rows, 0, grid.cols, kDisplayMaxRows,
+                              kDisplayMaxCols);
   }
   return grid;
 }
@@ -218,7 +215,7 @@ GridData gridOf(const rt::NumArray& x, const rt::NumArray& y, FullData<T> data, 
 }  // namespace
 
 GridData makeGridData(const rt::NumArray& x, const rt::NumArray& y, const rt::NumArray& values,
-                      std::string_view what, int64_t displayMax) {
+                      std::string_view what) {
   values.require();
   if (!values.isReal()) {
     fail("An " + std::string(what) + " takes a real matrix of values; got " +
@@ -226,23 +223,22 @@ GridData makeGridData(const rt::NumArray& x, const rt::NumArray& y, const rt::Nu
   }
   bool small = false;
   GridData grid = gridOf(x, y, fullData(values), values.rows(), values.cols(),
-                         finiteRange(values.real()), what, displayMax, small);
+                         finiteRange(values.real()), what, small);
   if (!small) grid.pending = values;
   return grid;
 }
 
 GridData makeGridData(const rt::NumArray& x, const rt::NumArray& y,
-                      std::shared_ptr<const CompactMatrix> values, std::string_view what,
-                      int64_t displayMax) {
+                      std::shared_ptr<const CompactMatrix> values, std::string_view what) {
   bool small = false;
-  GridData grid = gridOf(x, y, fullData(*values), values->rows, values->cols, values->finiteRange,
-                         what, displayMax, small);
+  GridData grid =
+      gridOf(x, y, fullData(*values), values->rows, values->cols, values->finiteRange, what, small);
   if (!small) grid.pending = std::move(values);
   return grid;
 }
 
 std::pair<int64_t, int64_t> rowsDrawn(int64_t rows, int64_t cols, Range shownY) {
-  if (rows <= kImageDisplayMax && cols <= kImageDisplayMax) return {0, rows};
+  if (rows <= kDisplayMaxRows && cols <= kDisplayMaxCols) return {0, rows};
   std::vector<double> y(static_cast<size_t>(rows));
   for (int64_t r = 0; r < rows; ++r) y[static_cast<size_t>(r)] = static_cast<double>(r + 1);
   return indicesShown(y, shownY);

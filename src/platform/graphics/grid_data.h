@@ -15,20 +15,18 @@
 
 namespace gfx::detail {
 
-// Data up to this many rows and columns is kept whole; larger data is pooled down to it. A mesh
-// is drawn as a few dozen wires each way, so a smaller copy serves it.
-inline constexpr int64_t kImageDisplayMax = 2048;
-inline constexpr int64_t kSurfaceDisplayMax = 512;
+// Data up to this many rows and columns is kept whole; larger data is pooled down to it.
+inline constexpr int64_t kDisplayMaxRows = 2048;
+inline constexpr int64_t kDisplayMaxCols = 2048;
 
 // Checks and takes `values` (a real matrix) with the x of its columns and the y of its rows (one
 // value each, the first and last two, or empty for 1, 2, ...). Small data is copied whole into
 // the display grid; large data is held (shared) in `pending` until the drawing settles. `what`
-// names the drawing in messages ("image", "mesh surface"); `displayMax` bounds the display grid.
+// names the drawing in messages ("image", "mesh surface").
 GridData makeGridData(const rt::NumArray& x, const rt::NumArray& y, const rt::NumArray& values,
-                      std::string_view what, int64_t displayMax);
+                      std::string_view what);
 GridData makeGridData(const rt::NumArray& x, const rt::NumArray& y,
-                      std::shared_ptr<const CompactMatrix> values, std::string_view what,
-                      int64_t displayMax);
+                      std::shared_ptr<const CompactMatrix> values, std::string_view what);
 
 // The rows (first from 0, count) of an image of rows x cols drawn over y = 1 .. rows that its
 // display can be made from while the axes show `shownY` (gfx::imageRowsDrawn).

@@ -62,12 +62,12 @@ Handle surfaceOf(GridData grid) {
 }  // namespace
 
 Handle imageScaled(const rt::NumArray& x, const rt::NumArray& y, const rt::NumArray& values) {
-  return imageOf(detail::makeGridData(x, y, values, "image", detail::kImageDisplayMax));
+  return imageOf(detail::makeGridData(x, y, values, "image"));
 }
 
 Handle imageScaled(const rt::NumArray& x, const rt::NumArray& y,
                    std::shared_ptr<const CompactMatrix> values) {
-  return imageOf(detail::makeGridData(x, y, std::move(values), "image", detail::kImageDisplayMax));
+  return imageOf(detail::makeGridData(x, y, std::move(values), "image"));
 }
 
 std::pair<int64_t, int64_t> imageRowsDrawn(int64_t rows, int64_t cols, Range shownY) {
@@ -90,13 +90,12 @@ Handle imagePicture(const rt::NumArray& picture) {
 }
 
 Handle meshSurface(const rt::NumArray& x, const rt::NumArray& y, const rt::NumArray& z) {
-  return surfaceOf(detail::makeGridData(x, y, z, "mesh surface", detail::kSurfaceDisplayMax));
+  return surfaceOf(detail::makeGridData(x, y, z, "mesh surface"));
 }
 
 Handle meshSurface(const rt::NumArray& x, const rt::NumArray& y,
                    std::shared_ptr<const CompactMatrix> z) {
-  return surfaceOf(
-      detail::makeGridData(x, y, std::move(z), "mesh surface", detail::kSurfaceDisplayMax));
+  return surfaceOf(detail::makeGridData(x, y, std::move(z), "mesh surface"));
 }
 
 void colourMapJet() {

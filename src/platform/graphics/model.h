@@ -129,10 +129,10 @@ struct LineState {
 // What the front end draws of an image or a surface: the whole data when it is small, otherwise a
 // max-pooled copy of the part the axes show. A cell holds the largest value of its block,
 // ignoring NaN: minus infinity only where the whole block is minus infinity, NaN only where the
-// whole block is NaN. Single precision: colours need no more, and a figure keeps it for life.
+// whole block is NaN.
 struct DisplayGrid {
   int64_t rows = 0, cols = 0;
-  std::vector<float> values;           // column-major, rows x cols
+  std::vector<double> values;          // column-major, rows x cols
   std::vector<double> x;               // x of each display column (the centre of its block)
   std::vector<double> y;               // y of each display row
   int64_t rowFrom = 0, colFrom = 0;    // first source row and column covered (0-based)
@@ -157,7 +157,6 @@ struct CompactMatrix {
 // The data of an image with scaled colours or of a mesh surface.
 struct GridData {
   int64_t rows = 0, cols = 0;        // the full size as drawn
-  int64_t displayMax = 0;            // the most rows and columns the display grid has
   std::vector<double> x, y;          // x of each column, y of each row (full length)
   std::optional<Range> finiteRange;  // smallest and largest finite value of the full data
   // The full data is held (shared, not copied) only until the drawing settles (graphics.h);

@@ -371,9 +371,41 @@ const std::vector<Property> kLine{
     {"YData", [](const Object& o) { return o.as<LineState>().y; }, nullptr},
 };
 
+// The values of an image or surface as the model keeps them: the full data while it is held (of a
+// compact matrix, when it keeps every row), or the display copy when that holds every row and
+// column (small data is kept whole). A large one that has settled keeps only a reduced copy,
+// whose values are no longer the data.
+rt::NumArray gridValues(const Object& o) {
+  const GridData& grid = gridOf(o);
+  const auto refuse = [&](const std::string& kept) {
+    fail("The values of the " + std::string(kindName(o.kind)) + " (" + std::to_string(grid.rows) +
+         " by " + std::to_string(grid.cols) + ") are kept only as " + kept +
+         ", and cannot be read back.");
+  };
+  if (const auto* full = std::get_if<rt::NumArray>(&grid.pending)) return *full;
+  if (const auto* held = std::get_if<std::shared_ptr<const CompactMatrix>>(&grid.pending)) {
+    const CompactMatrix& m = **held;
+    if (m.keptRows != m.rows) refuse("the rows its figure can show");
+    std::vector<double> values(static_cast<size_t>(m.rows * m.cols));
+    for (size_t i = 0; i < values.size(); ++i) values[i] = m.values[i] + m.offset;
+    return rt::NumArray::matrix(m.rows, m.cols, std::move(values));
+  }
+  const DisplayGrid& display = grid.display;
+  if (display.rows != grid.rows || display.cols != grid.cols) {
+    refuse("a reduced display copy once drawn");
+  }
+  return rt::NumArray::matrix(display.rows, display.cols, display.values);
+}
+
 const std::vector<Property> kGrid{
     {"XData", [](const Object& o) { return coordinatesRow(gridOf(o), true); }, nullptr},
     {"YData", [](const Object& o) { return coordinatesRow(gridOf(o), false); }, nullptr},
+    // A surface is coloured by its heights.
+    {"CData", gridValues, nullptr},
+};
+
+const std::vector<Property> kSurface{
+    {"ZData", gridValues, nullptr},
 };
 
 std::string_view styleName(ControlStyle style) {
@@ -459,8 +491,9 @@ std::vector<const std::vector<Property>*> tablesFor(ObjectKind kind) {
     case ObjectKind::Line:
       return {&kCommon, &kLine};
     case ObjectKind::Image:
-    case ObjectKind::Surface:
       return {&kCommon, &kGrid};
+    case ObjectKind::Surface:
+      return {&kCommon, &kGrid, &kSurface};
     case ObjectKind::Control:
       return {&kCommon, &kControl};
     case ObjectKind::Dialog:

@@ -63,7 +63,7 @@ ScreenGrid poolForScreen(const gfx::DisplayGrid& grid, gfx::Range shownX, gfx::R
                     std::numeric_limits<double>::quiet_NaN());
 
   for (int64_t c = 0; c < cols.count; ++c) {
-    const float* source = grid.values.data() + (cols.from + c) * grid.rows + rows.from;
+    const double* source = grid.values.data() + (cols.from + c) * grid.rows + rows.from;
     double* target = out.values.data() + (c / colBlock) * out.rows;
     for (int64_t cell = 0; cell < out.rows; ++cell) {
       const int64_t end = std::min(rows.count, (cell + 1) * rowBlock);

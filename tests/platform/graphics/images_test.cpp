@@ -23,13 +23,26 @@ std::vector<double> oneToN(size_t n) {
   return v;
 }
 
+// Equal sizes and elements, NaN matching NaN.
+bool sameValues(const NumArray& a, const NumArray& b) {
+  if (a.rows() != b.rows() || a.cols() != b.cols()) return false;
+  const std::vector<double> x = a.realData(), y = b.realData();
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (x[i] != y[i] && !(std::isnan(x[i]) && std::isnan(y[i]))) return false;
+  }
+  return true;
+}
+
 TEST_F(Images, MinusInfinityLeavesTheAutomaticColourRangeFinite) {
   // A spectrogram with silent columns: levels from -87.4 dB to 0 dB and minus infinity.
   const NumArray raw = NumArray::matrix(
       3, 4, {-10, 0, -87.4, kMinusInf, kMinusInf, kMinusInf, -3, -50, -20, NAN, -1, -2});
   gfx::selectFigure(230);
-  gfx::imageScaled(NumArray::row({0.0625, 0.078125, 0.09375, 0.109375}), NumArray::row({1, 2, 3}),
-                   raw);
+  const gfx::Handle drawn = gfx::imageScaled(NumArray::row({0.0625, 0.078125, 0.09375, 0.109375}),
+                                             NumArray::row({1, 2, 3}), raw);
+  // The values read back as drawn, minus infinity and NaN included.
+  EXPECT_TRUE(sameValues(gfx::getProperty(drawn, "CData"), raw));
+  EXPECT_EQ(gfx::getProperty(drawn, "YData").realData(), (std::vector<double>{1, 2, 3}));
   const json axes = window(230)["axes"][0];
   ASSERT_EQ(axes["images"].size(), 1u);
   const json& image = axes["images"][0];
@@ -154,6 +167,14 @@ TEST_F(LargeImage, LetsGoOfTheFullDataWhenTheDrawingMovesOn) {
   EXPECT_EQ(grid.rows, 203);
   EXPECT_EQ(grid.y.front(), 999);
   EXPECT_FALSE(gfx::findObject(image)->as<gfx::ImageState>().grid.holdsFullData());
+  // Only the reduced copy is left: its values are not the data and are not given as such.
+  EXPECT_NE(graphicsError([&] { gfx::getProperty(image, "CData"); }).find("4100 by 3"),
+            std::string::npos);
+}
+
+TEST_F(LargeImage, ReadsBackWholeWhileTheFullDataIsHeld) {
+  const gfx::Handle image = draw();
+  EXPECT_TRUE(sameValues(gfx::getProperty(image, "CData"), values()));
 }
 
 TEST_F(Images, ThePictureOfTheReaderPassesThroughUnchanged) {
@@ -182,7 +203,11 @@ TEST_F(Images, MeshFiguresTakeViewLimitsAndColourLimits) {
   const NumArray raw = NumArray::matrix(
       3, 4, {-10, 0, -87.4, kMinusInf, kMinusInf, kMinusInf, -3, -50, -20, -9, -1, -2});
   gfx::selectFigure(231);
-  gfx::meshSurface(NumArray::row({0.1, 0.2, 0.3, 0.4}), NumArray::row({1, 2, 3}), raw);
+  const gfx::Handle surface =
+      gfx::meshSurface(NumArray::row({0.1, 0.2, 0.3, 0.4}), NumArray::row({1, 2, 3}), raw);
+  EXPECT_EQ(gfx::getProperty(surface, "ZData").realData(), raw.realData());
+  EXPECT_EQ(gfx::getProperty(surface, "XData").realData(),
+            (std::vector<double>{0.1, 0.2, 0.3, 0.4}));
   EXPECT_EQ(window(231)["axes"][0]["view"], json::array({-40, 30}));
   gfx::colourLimits(-87, 0);
   gfx::view(30, 30);
