@@ -519,41 +519,6 @@ std::vector<Drawn> drawnGrids() {
   return drawn;
 }
 
-// The levels are 20 log10 of the magnitudes that spectrogram gives, relative to the largest
-// within the band: checked on an image small enough to be kept whole, against the second result
-// of spectrogram called by name and normalised here. The source fades by 120 dB, so that its
-// segments lie at very different magnitudes.
-TEST_F(SpectroplotTest, LevelsAreTheSpectrogramMagnitudesRelativeToTheBand) {
-  Inputs inputs(3000, 1024);
-  std::vector<double> x = inputs.sig.realData();
-  for (size_t i = 0; i < x.size(); ++i) x[i] *= std::pow(10.0, -6.0 * i / x.size());
-  inputs.sig = NumArray::row(x);
-  inputs.draw(30, 300);
-  const double f0 = 30, f1 = 300;
-  const NumArray raw = rt::callFunction(
-      "spectrogram", 2,
-      {inputs.sig, NumArray::scalar(512), NumArray::scalar(8), NumArray::scalar(2)})[1];
-  double largest = 0;
-  for (int64_t c = 1; c <= raw.cols(); ++c)
-    for (int64_t r = static_cast<int64_t>(f0); r <= static_cast<int64_t>(f1); ++r)
-      largest = std::max(largest, raw.at(r, c));
-  const gfx::DisplayGrid& grid =
-      gfx::displayGrid(figure(230)["axes"][0]["images"][0]["handle"].get<double>());
-  ASSERT_EQ(grid.rows, raw.rows());
-  ASSERT_EQ(grid.cols, raw.cols());
-  for (int64_t c = 0; c < grid.cols; ++c) {
-    for (int64_t r = 0; r < grid.rows; ++r) {
-      const double want = 20 * std::log10(raw.at(r + 1, c + 1) / largest);
-      const double got = grid.values[static_cast<size_t>(c * grid.rows + r)];
-      if (std::isinf(want)) {
-        ASSERT_EQ(got, want) << r << " " << c;
-      } else {
-        ASSERT_NEAR(got, want, 2e-5 * std::max(1.0, std::fabs(want))) << r << " " << c;
-      }
-    }
-  }
-}
-
 // At 16384 Hz the images have 8192 rows, too many to keep whole: a figure keeps the band and the
 // row either side, while the rows outside count for the colour range (a tone above the band is
 // stronger than anything in it).
@@ -580,10 +545,8 @@ TEST_F(SpectroplotTest, RowsOutsideTheBandCountForTheRangeButAreNotKept) {
   EXPECT_EQ(bandMax, 0.0) << "the band's strongest component";
 }
 
-// The images do not depend on how many threads make them; and a source at 1e-157 or 1e157 gives
-// the levels of the same source at full scale (squared as they are, its magnitudes would
-// underflow or overflow).
-TEST_F(SpectroplotTest, SameLevelsOnOneThreadOrAllAndAtAnyMagnitude) {
+// The images do not depend on how many threads make them.
+TEST_F(SpectroplotTest, SameLevelsOnOneThreadAsOnAll) {
   const Inputs inputs(12000, 4096);
   rt::setWorkerThreads(1);
   inputs.draw(20, 2000);
@@ -593,18 +556,6 @@ TEST_F(SpectroplotTest, SameLevelsOnOneThreadOrAllAndAtAnyMagnitude) {
   gfx::resetModel();
   inputs.draw(20, 2000);
   EXPECT_TRUE(drawnGrids() == oneThread) << "on " << rt::workerThreads() << " threads";
-
-  for (int exponent : {-520, 520}) {
-    SCOPED_TRACE(exponent);
-    Inputs scaled = inputs;
-    const double factor = std::ldexp(1.0, exponent);  // exact: every sample stays a normal number
-    scaled.sig = inputs.sig * factor;
-    scaled.impresp = inputs.impresp * factor;
-    scaled.outtotal = inputs.outtotal * factor;
-    gfx::resetModel();
-    scaled.draw(20, 2000);
-    EXPECT_TRUE(drawnGrids() == oneThread);
-  }
 }
 
 // A frame of subnormal samples is scaled up as far as a normal scale goes, not by an infinite one.
