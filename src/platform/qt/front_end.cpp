@@ -69,6 +69,16 @@ class Running {
   int& count_;
 };
 
+// The application's cursor is `shape` for as long as this lives (the one before comes back, also
+// when a handler fails).
+class CursorScope {
+ public:
+  explicit CursorScope(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
+  ~CursorScope() { QApplication::restoreOverrideCursor(); }
+  CursorScope(const CursorScope&) = delete;
+  CursorScope& operator=(const CursorScope&) = delete;
+};
+
 }  // namespace
 
 FrontEnd::FrontEnd() {
@@ -213,6 +223,7 @@ void FrontEnd::controlUsed(gfx::Handle control, const ControlInput& input) {
     if (input.text) gfx::setProperty(control, "String", *input.text);
     if (input.value) gfx::setProperty(control, "Value", *input.value);
     const Running running(handlersRunning_);
+    const CursorScope busy(Qt::WaitCursor);
     gfx::activateControl(control);
   } catch (const std::exception& error) {
     report(error);
@@ -242,13 +253,19 @@ void FrontEnd::pump() {
   if (pumping_) return;
   pumping_ = true;
   sync();
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // While a handler runs, what the user does (clicks, keys, closing a window) waits in Qt's queue
+  // until the handler waits for a key or ends: a window closed in the middle of a run would take
+  // the figure the run is drawing with it. Painting, resizing and timers go on.
+  QCoreApplication::processEvents(handlersRunning_ > 0 ? QEventLoop::ExcludeUserInputEvents
+                                                       : QEventLoop::AllEvents);
   pumping_ = false;
 }
 
 void FrontEnd::waitForKeyPress() {
   sync();
   if (!anyWindow(true)) return;
+  // The program waits for the user now, not the other way round.
+  const CursorScope waiting(Qt::ArrowCursor);
   QEventLoop loop;
   QEventLoop* outer = std::exchange(keyWait_, &loop);
   loop.exec();
