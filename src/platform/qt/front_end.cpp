@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <exception>
@@ -172,13 +174,57 @@ void FrontEnd::syncWindow(gfx::Handle handle, const Pending& pending) {
     }
     FigureWindow* window = figures_[handle];
     if (window == nullptr) return;
-    if (pending.frame) window->syncFrame(*object, pending.place);
+    if (pending.frame) window->syncFrame(*object);
+    if (pending.place) place(*window, object->as<gfx::FigureState>());
     if (pending.controls) window->syncControls(*object);
     if (pending.plot) window->syncPlot(*object);
     window->syncVisibility(*object);
   } catch (const std::exception& error) {
     report(error);
   }
+}
+
+void FrontEnd::place(FigureWindow& window, const gfx::FigureState& figure) {
+  const QRect given = positionOnScreen(figure);
+  if (figure.positionGiven) {
+    // The model's place each time it changes; a window the user moved stays where it is when
+    // the model only draws into it again.
+    if (window.placeGiven() != given) window.placeAt(given);
+    return;
+  }
+  if (window.placeGiven()) return;  // placed once, when it first appeared
+  const CascadePlace cascade = cascadePlace(cascadeRoom(), given.size());
+  window.placeAt(cascade.place);
+  lastCascaded_ = &window;
+  diagonalStart_ = cascade.diagonalStart;
+}
+
+CascadeRoom FrontEnd::cascadeRoom() const {
+  CascadeRoom room;
+  const FigureWindow* panel = nullptr;
+  for (const auto& [handle, window] : figures_) {
+    if (window && window->isLayoutWindow() && window->isVisible()) {
+      panel = window.data();
+      break;
+    }
+  }
+  // The frame the window system put around the panel, which has been on screen for a while (a
+  // window just shown may not know its frame yet).
+  if (panel != nullptr) {
+    const QRect inner = panel->geometry(), outer = panel->frameGeometry();
+    room.frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  }
+  const QScreen* screen = panel != nullptr ? panel->screen() : QGuiApplication::primaryScreen();
+  room.available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  if (panel != nullptr) room.panel = panel->geometry();
+  // Where the cascade put the last window: the window system may still shift a window it has
+  // just shown by its frame, and a window the user moved does not take the cascade with it.
+  if (lastCascaded_ && lastCascaded_->isVisible() && lastCascaded_->placeGiven()) {
+    room.last = lastCascaded_->placeGiven()->topLeft();
+    room.diagonalStart = diagonalStart_;
+  }
+  return room;
 }
 
 void FrontEnd::closeView(gfx::Handle handle) {

@@ -18,6 +18,7 @@
 
 #include "platform/graphics/model.h"
 #include "platform/qt/control_view.h"
+#include "platform/qt/window_places.h"
 
 namespace qtfront {
 
@@ -57,6 +58,10 @@ class FrontEnd : public QObject {
   void observe(const gfx::Change& change);
   void scheduleSync();
   void syncWindow(gfx::Handle handle, const Pending& pending);
+  // The window where the model's "Position" puts it, or, without one, at its place in the
+  // cascade of new windows.
+  void place(FigureWindow& window, const gfx::FigureState& figure);
+  CascadeRoom cascadeRoom() const;
   void closeView(gfx::Handle window);
   void checkWaits();
   void controlUsed(gfx::Handle control, const ControlInput& input);
@@ -65,6 +70,8 @@ class FrontEnd : public QObject {
 
   int observer_ = 0;
   std::map<gfx::Handle, QPointer<FigureWindow>> figures_;
+  QPointer<FigureWindow> lastCascaded_;  // the new windows cascade from this one
+  QPoint diagonalStart_;
   std::map<gfx::Handle, QPointer<DialogBox>> dialogs_;
   std::map<gfx::Handle, Pending> pending_;
   bool syncQueued_ = false, syncing_ = false, pumping_ = false;
