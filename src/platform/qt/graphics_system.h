@@ -29,14 +29,12 @@ class GraphicsSystem {
   // the model, and installs the pump-while-blocking hook (rt::setPumpHook), the key-press wait
   // and the windows of dialogs. Windows the model already holds appear with the next events. A
   // second call does nothing. Without a display (and no other Qt platform asked for) it raises an
-  // rt::Error of kind Device; while another GraphicsSystem runs, one of kind Internal.
+  // rt::Error of kind Device, and so it does while another GraphicsSystem runs.
   void start(int argc, char** argv);
 
   // Closes every window on screen (the model keeps its objects), removes the hooks and ends the
   // Qt application. Nothing happens when the system is not running.
   void stop();
-
-  bool running() const { return state_ != nullptr; }
 
  private:
   struct State;
