@@ -25,17 +25,6 @@ constexpr int64_t kRows = 24064;
 constexpr int64_t kCols = 7500;
 constexpr int64_t kPoints = 480000;
 
-void startOffscreen() {
-  static const bool started = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static char name[] = "qt_bench";
-    static char* words[] = {name, nullptr};
-    qtfront::startGraphicsSystem(1, words);
-    return true;
-  }();
-  (void)started;
-}
-
 const NumArray& spectrogramImage() {
   static const NumArray image = bench_data::spectrogramImage(kRows, kCols);
   return image;
@@ -100,7 +89,6 @@ QCustomPlot* plotOf(gfx::Handle handle) {
 }
 
 void firstShow(benchmark::State& state, void (*draw)(), gfx::Handle figure) {
-  startOffscreen();
   for (auto _ : state) {
     state.PauseTiming();
     clearWindows();
@@ -119,7 +107,6 @@ void firstShow(benchmark::State& state, void (*draw)(), gfx::Handle figure) {
 }
 
 void repaint(benchmark::State& state, void (*draw)(), gfx::Handle figure, bool resize) {
-  startOffscreen();
   clearWindows();
   draw();
   qtfront::windowsOnScreen();
@@ -164,3 +151,18 @@ BENCHMARK(BM_ImageRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImageResizeRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+// The graphics system runs offscreen for the whole program and ends before main() returns.
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  static char name[] = "qt_bench";
+  static char* words[] = {name, nullptr};
+  qtfront::GraphicsSystem graphics;
+  graphics.start(1, words);
+  benchmark::RunSpecifiedBenchmarks();
+  graphics.stop();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -8,6 +8,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/array_ops.h"
 #include "platform/runtime/error.h"
+#include "platform/runtime/program_files.h"
 #include "platform/signal/resample.h"
 #include "utilities/pink.h"
 
@@ -140,7 +141,7 @@ NumArray copyFirstChannel(const NumArray& samples) {
 NumArray storedExcerpt(rt::Frame& frame, const Excerpt& excerpt, const NumArray& Fs,
                        const NumArray& fo) {
   frame.at(excerpt.line);
-  audio::WaveData wave = audio::readWave(excerpt.file, excerpt.frames);
+  audio::WaveData wave = audio::readWave(rt::findProgramFile(excerpt.file), excerpt.frames);
   NumArray sig = wave.samples;
   if (excerpt.firstRow > 0) sig = keepRows(sig, excerpt.firstRow, excerpt.lastRow);
   if (excerpt.copyFirstChannel) sig = copyFirstChannel(sig);

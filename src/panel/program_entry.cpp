@@ -12,8 +12,12 @@ namespace panel {
 
 int programEntry(int argc, char** argv) {
   fw::setPictureReader(qtfront::readPicture);
-  const rt::GraphicsSystem graphics{qtfront::startGraphicsSystem, qtfront::waitForAllWindowsClosed,
-                                    qtfront::stopGraphicsSystem, fw::showHiddenLayoutWindows};
+  // The Qt application lives within this call: the main routine starts and stops it, and when an
+  // error ends the routine early it still goes here, before the process exits.
+  qtfront::GraphicsSystem qt;
+  const rt::GraphicsSystem graphics{[&qt](int count, char** words) { qt.start(count, words); },
+                                    qtfront::waitForAllWindowsClosed, [&qt] { qt.stop(); },
+                                    fw::showHiddenLayoutWindows};
   return rt::runMainRoutine(argc, argv, tavrin2Declaration, 1, programDescriptor(), graphics);
 }
 

@@ -1,7 +1,8 @@
 // The program as the operating system starts it, with the Qt front end on its offscreen
 // platform: the main window opens with its logo, a run from the button ends with a key press,
 // and the exit status is 0 once every window is closed; a start-up error gives status 1 and
-// leaves the window on screen until it is closed.
+// leaves the window on screen until it is closed; started from another folder, it finds its own
+// files beside it.
 #include "panel/program_entry.h"
 
 #include <unistd.h>
@@ -17,6 +18,7 @@
 
 #include "panel/run_handler.h"
 #include "panel_fixture.h"
+#include "platform/runtime/program_files.h"
 
 namespace panel_test {
 namespace {
@@ -60,6 +62,22 @@ gfx::Handle mainWindow() {
   return -1;
 }
 
+// Runs `run` (a press of the run button) while a key is pressed in every window every 20 ms: a
+// key that comes while the run computes is ignored or goes to a figure, the first one that comes
+// in the key-press wait at the run's end lets the run return.
+void pressingKeys(const std::function<void()>& run) {
+  QTimer keys;
+  QObject::connect(&keys, &QTimer::timeout, [] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (!window->isVisible()) continue;
+      QCoreApplication::postEvent(
+          window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+    }
+  });
+  keys.start(20);
+  run();
+}
+
 int runProgram(std::vector<std::string> words) {
   words.insert(words.begin(), "tavrin2");
   std::vector<char*> argv;
@@ -87,21 +105,15 @@ TEST_F(ProgramEntry, ARunFromTheButtonEndsWithAKeyAndClosingEveryWindowGivesStat
         gfx::setProperty(control("save1"), "Value", 1);
         gfx::activateControl(control("save1"));
         gfx::setProperty(control("pathout"), "String", out.string());
-        // The key comes once the run waits for it.
-        QTimer::singleShot(300, [&] {
-          for (gfx::Handle w : gfx::rootObject().children) {
-            const gfx::Object* window = gfx::findObject(w);
-            if (window->kind != gfx::ObjectKind::Figure) continue;
-            if (const auto number = window->as<gfx::FigureState>().number) {
-              figures.push_back(static_cast<double>(*number));
-            }
+        pressingKeys([&] { gfx::activateControl(control("run1")); });
+        for (gfx::Handle w : gfx::rootObject().children) {
+          const gfx::Object* window = gfx::findObject(w);
+          if (window->kind != gfx::ObjectKind::Figure) continue;
+          if (const auto number = window->as<gfx::FigureState>().number) {
+            figures.push_back(static_cast<double>(*number));
           }
-          QCoreApplication::postEvent(
-              QApplication::topLevelWidgets().front(),
-              new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
-          QTimer::singleShot(200, closeEveryWindow);
-        });
-        gfx::activateControl(control("run1"));
+        }
+        closeEveryWindow();
       },
   });
   EXPECT_EQ(runProgram({}), 0);
@@ -131,6 +143,42 @@ TEST_F(ProgramEntry, AStartUpErrorGivesStatusOneAndTheWindowStaysOnScreenUntilCl
   EXPECT_NE(console().find("olvennlogo2.jpg"), std::string::npos);
   std::filesystem::current_path(std::getenv("TAVRIN_SHARE_DIR"));
   std::filesystem::remove_all(scratch);
+}
+
+// Started from a folder that holds none of the program's files: the layout file, the logo and
+// the stored excerpt come from the program's data folder, while the output folder "." is the
+// folder it was started from.
+TEST_F(ProgramEntry, StartedFromAnotherFolderItFindsItsOwnFilesAndWritesWhereItWasStarted) {
+  const std::filesystem::path start =
+      std::filesystem::temp_directory_path() / ("tavrin-entry-start-" + std::to_string(getpid()));
+  std::filesystem::create_directories(start);
+  std::filesystem::current_path(start);
+  rt::setProgramDataFolder(std::getenv("TAVRIN_SHARE_DIR"));
+  panel::replaceEngineForTests(nullptr);
+  bool logoShown = false;
+  auto control = [](const char* tag) {
+    return fw::fetchHandles(mainWindow()).field(tag).toDouble();
+  };
+  Script script({[&] {
+    logoShown = model()["windows"][0]["axes"][0]["images"][0]["picture"] == true;
+    gfx::setProperty(control("source1"), "Value", 3);  // "Drum solo"
+    gfx::activateControl(control("source1"));
+    gfx::setProperty(control("save1"), "Value", 1);
+    gfx::activateControl(control("save1"));
+    pressingKeys([&] { gfx::activateControl(control("run1")); });
+    closeEveryWindow();
+  }});
+  const int status = runProgram({});
+  rt::setProgramDataFolder({});
+  std::filesystem::current_path(std::getenv("TAVRIN_SHARE_DIR"));
+
+  EXPECT_EQ(status, 0) << console();
+  EXPECT_TRUE(logoShown);
+  EXPECT_EQ(console().find("Exception!"), std::string::npos) << console();
+  for (const char* written : {"res1out.wav", "res2out.wav", "input.wav", "res1_and_2_out.wav"}) {
+    EXPECT_TRUE(std::filesystem::exists(start / written)) << written;
+  }
+  std::filesystem::remove_all(start);
 }
 
 }  // namespace

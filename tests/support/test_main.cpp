@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/runtime/program_files.h"
+
 // Defaults of the sanitizer run-times (read before main): allocations too large for the machine
 // fail instead of aborting, as the program's memory checks expect; Qt's own allocations would
 // drown a leak report.
@@ -16,6 +18,9 @@ extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:ha
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("TAVRIN_SHARE_DIR", TAVRIN_SHARE_DIR, 0);
+  // The program's own files are where each test puts them: none is taken from the build's share
+  // folder behind a test's back.
+  rt::setProgramDataFolder({});
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 #include "platform/framework/layout_file.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -8,6 +9,7 @@
 
 #include "platform/runtime/error.h"
 #include "platform/runtime/file_names.h"
+#include "platform/runtime/program_files.h"
 
 namespace fw {
 namespace {
@@ -200,10 +202,19 @@ Layout parseLayout(std::string_view text, std::string_view fileName) {
 }
 
 Layout readLayoutFile(std::string_view fileName) {
-  std::ifstream in(rt::hostPath(fileName), std::ios::binary);
+  const std::filesystem::path path = rt::hostPath(rt::findProgramFile(fileName));
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
-    throw rt::Error("Cannot open the layout file \"" + std::string(fileName) + "\" in the folder " +
-                        inQuotes(rt::currentFolder()) + ".",
+    std::error_code ignored;
+    const std::string where =
+        std::filesystem::exists(path, ignored)
+            ? "it cannot be read."
+            : "it is not in the folder " + inQuotes(rt::currentFolder()) +
+                  (rt::programDataFolder().empty()
+                       ? std::string(".")
+                       : " nor in the program's data folder " +
+                             inQuotes(rt::programDataFolder().string()) + ".");
+    throw rt::Error("Cannot open the layout file \"" + path.string() + "\": " + where,
                     rt::ErrorKind::File);
   }
   std::stringstream text;

@@ -8,6 +8,7 @@
 
 #include "platform/runtime/error.h"
 #include "platform/runtime/file_names.h"
+#include "platform/runtime/program_files.h"
 
 namespace fw {
 namespace {
@@ -42,8 +43,9 @@ PictureReader setPictureReader(PictureReader reader) {
 }
 
 rt::NumArray readPicture(std::string_view name) {
-  if (const PictureReader& reader = installed()) return reader(name);
-  return readEncodedPicture(name);
+  const std::string found = rt::findProgramFile(name);
+  if (const PictureReader& reader = installed()) return reader(found);
+  return readEncodedPicture(found);
 }
 
 }  // namespace fw

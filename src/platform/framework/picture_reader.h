@@ -17,7 +17,9 @@ using PictureReader = std::function<rt::NumArray(std::string_view name)>;
 
 // Installs `reader` (nullptr: the headless one) and gives back the one installed before.
 PictureReader setPictureReader(PictureReader reader);
-// Reads the picture `name` (which passes through rt::hostPath) with the installed reader.
+// Reads the picture `name` (which passes through rt::hostPath) with the installed reader. The one
+// picture the program reads is its logo, one of its own files: when it is missing where named in
+// the current folder, it is taken from the program's data folder (rt::findProgramFile).
 rt::NumArray readPicture(std::string_view name);
 
 // The opaque type name of the headless reader's values.

@@ -91,6 +91,11 @@ std::vector<NumArray> createOrReuse(const NumArray& guiState, const std::vector<
 
   const bool keepHidden = wordsKeepHidden(inputs);
   applyStartupWords(w, inputs);
+  // An earlier pair may have shown the window ("visible" "on") and a later one that keeps it
+  // hidden been refused as a property write ("of", "offline"): the scan's answer stands.
+  if (keepHidden && gfx::getProperty(w, "Visible").textEquals("on")) {
+    gfx::setProperty(w, "Visible", "off");
+  }
 
   // The start-up handler draws into the current axes: those of this window.
   gfx::setProperty(gfx::kRootHandle, "CurrentFigure", w);

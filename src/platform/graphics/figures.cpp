@@ -6,6 +6,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/properties.h"
 #include "platform/graphics/store.h"
+#include "platform/runtime/pump.h"
 
 namespace gfx {
 
@@ -88,6 +89,9 @@ std::optional<ControlStyle> controlStyle(std::string_view style) {
 }  // namespace
 
 Handle selectFigure(double number) {
+  // The figure drawn before is finished: windows catch up with the model and repaint here, so
+  // they never freeze during a run that computes for seconds between its figures.
+  rt::pump();
   if (const Object* existing = findObject(number)) {
     if (existing->kind != ObjectKind::Figure) {
       fail("The graphics handle " + handleText(number) + " is " +

@@ -37,6 +37,7 @@ using PropertyList = std::vector<std::pair<std::string, rt::NumArray>>;
 
 // Makes figure `number` current, creating it when no figure has that number; a numbered
 // figure's handle is its number. The handle of an open unnumbered window selects that window.
+// Calls the pump-while-blocking hook first (rt::pump), so windows repaint between figures.
 Handle selectFigure(double number);
 // The current figure; figure 1 (the lowest free number) is created when there is none.
 Handle currentFigure();

@@ -68,6 +68,9 @@ struct FigureState {
   std::string name;
   Rgb colour{0.94, 0.94, 0.94};
   Box position{120, 120, 640, 480};
+  // "Position" was written: the window goes there. Otherwise the front end finds a new window a
+  // place of its own (only the size above counts).
+  bool positionGiven = false;
   std::string units = "pixels";
   std::vector<Rgb> colourMap;             // used by images and surfaces of the figure
   std::string colourMapName = "default";  // "default", "jet" or "custom"

@@ -197,7 +197,11 @@ const std::vector<Property> kFigure{
     {"Color", [](const Object& o) { return colourRow(o.as<FigureState>().colour); },
      [](Object& o, const rt::NumArray& v) { st<FigureState>(o).colour = colour(v); }},
     {"Position", [](const Object& o) { return boxRow(o.as<FigureState>().position); },
-     [](Object& o, const rt::NumArray& v) { st<FigureState>(o).position = box(v); }},
+     [](Object& o, const rt::NumArray& v) {
+       auto& state = st<FigureState>(o);
+       state.position = box(v);
+       state.positionGiven = true;
+     }},
     {"Units", [](const Object& o) { return text(o.as<FigureState>().units); },
      [](Object& o, const rt::NumArray& v) { st<FigureState>(o).units = units(v); }},
     {"Colormap",

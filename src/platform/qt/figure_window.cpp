@@ -31,8 +31,9 @@ QString titleOf(const gfx::Object& figure) {
   return title;
 }
 
-// The window's place on the screen: pixels from the top-left (normalized: parts of the screen).
-QRect placeOf(const gfx::FigureState& state) {
+}  // namespace
+
+QRect positionOnScreen(const gfx::FigureState& state) {
   const gfx::Box& b = state.position;
   if (state.units == "normalized") {
     const QRect screen = QGuiApplication::primaryScreen() != nullptr
@@ -45,8 +46,6 @@ QRect placeOf(const gfx::FigureState& state) {
                std::max(1, static_cast<int>(std::lround(b[2]))),
                std::max(1, static_cast<int>(std::lround(b[3]))));
 }
-
-}  // namespace
 
 FigureWindow::FigureWindow(const gfx::Object& figure, ControlUse use, std::function<void()> closing)
     : QWidget(nullptr),
@@ -62,18 +61,19 @@ FigureWindow::FigureWindow(const gfx::Object& figure, ControlUse use, std::funct
 
 FigureWindow::~FigureWindow() { controls_.clear(); }
 
-void FigureWindow::syncFrame(const gfx::Object& figure, bool place) {
+void FigureWindow::syncFrame(const gfx::Object& figure) {
   const auto& state = figure.as<gfx::FigureState>();
   setWindowTitle(titleOf(figure));
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, toQColor(state.colour));
   setPalette(palette);
   setAutoFillBackground(true);
-  if (place) {
-    const QRect where = placeOf(state);
-    modelSize_ = where.size();
-    setGeometry(where);
-  }
+}
+
+void FigureWindow::placeAt(const QRect& where) {
+  placeGiven_ = where;
+  modelSize_ = where.size();
+  setGeometry(where);
 }
 
 void FigureWindow::syncPlot(const gfx::Object& figure) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/graphics/model.h"
 #include "platform/qt/control_view.h"
@@ -28,8 +29,14 @@ class FigureWindow : public QWidget {
   // Windows of a layout (the main window) have no number.
   bool isLayoutWindow() const { return layout_; }
 
-  // Title and colour; the place and size too when `place` is set.
-  void syncFrame(const gfx::Object& figure, bool place);
+  // Title and colour.
+  void syncFrame(const gfx::Object& figure);
+  // Puts the window's inner area at `where` (pixels on the screen, from the top-left); the
+  // model's controls and axes are laid out for that size.
+  void placeAt(const QRect& where);
+  // The place last given by placeAt (none before the first); where the user moved the window
+  // since does not count.
+  const std::optional<QRect>& placeGiven() const { return placeGiven_; }
   void syncPlot(const gfx::Object& figure);
   void syncControls(const gfx::Object& figure);
   // Shown or hidden as the model says.
@@ -50,6 +57,11 @@ class FigureWindow : public QWidget {
   PlotCanvas* canvas_;
   std::map<gfx::Handle, std::unique_ptr<ControlView>> controls_;
   QSize modelSize_;
+  std::optional<QRect> placeGiven_;
 };
+
+// The place the figure's "Position" gives its window's inner area: pixels from the top-left of
+// the screen, or parts of the screen's available area in normalized units.
+QRect positionOnScreen(const gfx::FigureState& figure);
 
 }  // namespace qtfront

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <exception>
@@ -67,6 +69,16 @@ class Running {
 
  private:
   int& count_;
+};
+
+// The application's cursor is `shape` for as long as this lives (the one before comes back, also
+// when a handler fails).
+class CursorScope {
+ public:
+  explicit CursorScope(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
+  ~CursorScope() { QApplication::restoreOverrideCursor(); }
+  CursorScope(const CursorScope&) = delete;
+  CursorScope& operator=(const CursorScope&) = delete;
 };
 
 }  // namespace
@@ -162,13 +174,57 @@ void FrontEnd::syncWindow(gfx::Handle handle, const Pending& pending) {
     }
     FigureWindow* window = figures_[handle];
     if (window == nullptr) return;
-    if (pending.frame) window->syncFrame(*object, pending.place);
+    if (pending.frame) window->syncFrame(*object);
+    if (pending.place) place(*window, object->as<gfx::FigureState>());
     if (pending.controls) window->syncControls(*object);
     if (pending.plot) window->syncPlot(*object);
     window->syncVisibility(*object);
   } catch (const std::exception& error) {
     report(error);
   }
+}
+
+void FrontEnd::place(FigureWindow& window, const gfx::FigureState& figure) {
+  const QRect given = positionOnScreen(figure);
+  if (figure.positionGiven) {
+    // The model's place each time it changes; a window the user moved stays where it is when
+    // the model only draws into it again.
+    if (window.placeGiven() != given) window.placeAt(given);
+    return;
+  }
+  if (window.placeGiven()) return;  // placed once, when it first appeared
+  const CascadePlace cascade = cascadePlace(cascadeRoom(), given.size());
+  window.placeAt(cascade.place);
+  lastCascaded_ = &window;
+  diagonalStart_ = cascade.diagonalStart;
+}
+
+CascadeRoom FrontEnd::cascadeRoom() const {
+  CascadeRoom room;
+  const FigureWindow* panel = nullptr;
+  for (const auto& [handle, window] : figures_) {
+    if (window && window->isLayoutWindow() && window->isVisible()) {
+      panel = window.data();
+      break;
+    }
+  }
+  // The frame the window system put around the panel, which has been on screen for a while (a
+  // window just shown may not know its frame yet).
+  if (panel != nullptr) {
+    const QRect inner = panel->geometry(), outer = panel->frameGeometry();
+    room.frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  }
+  const QScreen* screen = panel != nullptr ? panel->screen() : QGuiApplication::primaryScreen();
+  room.available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  if (panel != nullptr) room.panel = panel->geometry();
+  // Where the cascade put the last window: the window system may still shift a window it has
+  // just shown by its frame, and a window the user moved does not take the cascade with it.
+  if (lastCascaded_ && lastCascaded_->isVisible() && lastCascaded_->placeGiven()) {
+    room.last = lastCascaded_->placeGiven()->topLeft();
+    room.diagonalStart = diagonalStart_;
+  }
+  return room;
 }
 
 void FrontEnd::closeView(gfx::Handle handle) {
@@ -213,6 +269,7 @@ void FrontEnd::controlUsed(gfx::Handle control, const ControlInput& input) {
     if (input.text) gfx::setProperty(control, "String", *input.text);
     if (input.value) gfx::setProperty(control, "Value", *input.value);
     const Running running(handlersRunning_);
+    const CursorScope busy(Qt::WaitCursor);
     gfx::activateControl(control);
   } catch (const std::exception& error) {
     report(error);
@@ -242,13 +299,19 @@ void FrontEnd::pump() {
   if (pumping_) return;
   pumping_ = true;
   sync();
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // While a handler runs, what the user does (clicks, keys, closing a window) waits in Qt's queue
+  // until the handler waits for a key or ends: a window closed in the middle of a run would take
+  // the figure the run is drawing with it. Painting, resizing and timers go on.
+  QCoreApplication::processEvents(handlersRunning_ > 0 ? QEventLoop::ExcludeUserInputEvents
+                                                       : QEventLoop::AllEvents);
   pumping_ = false;
 }
 
 void FrontEnd::waitForKeyPress() {
   sync();
   if (!anyWindow(true)) return;
+  // The program waits for the user now, not the other way round.
+  const CursorScope waiting(Qt::ArrowCursor);
   QEventLoop loop;
   QEventLoop* outer = std::exchange(keyWait_, &loop);
   loop.exec();

@@ -1,7 +1,8 @@
 // The front end: keeps one window per window of the graphics model (figures, layout windows,
 // dialogs) and draws the model into them; runs the nested event loops of the key-press wait and
-// of the wait for windows; lets windows repaint while the program blocks; ignores input to the
-// main window while one of its handlers runs.
+// of the wait for windows; lets windows repaint while the program blocks; while one of the main
+// window's handlers runs, shows a busy cursor, ignores input to the main window and holds back
+// input to the others until the handler waits for a key or ends.
 //
 // The model tells the front end what changed; the front end only notes which windows need
 // drawing and brings them up to date when events are next processed (the event loop, the pump,
@@ -17,6 +18,7 @@
 
 #include "platform/graphics/model.h"
 #include "platform/qt/control_view.h"
+#include "platform/qt/window_places.h"
 
 namespace qtfront {
 
@@ -34,10 +36,11 @@ class FrontEnd : public QObject {
 
   // Brings every window up to the model now.
   void sync();
-  // Draws what changed and handles waiting events (the pump-while-blocking hook).
+  // Draws what changed and handles waiting events (the pump-while-blocking hook); during a
+  // handler, user input stays queued.
   void pump();
   // Returns on a key press in any window, or at once when no window is shown, or when the last
-  // shown window goes.
+  // shown window goes. The cursor is the normal one meanwhile.
   void waitForKeyPress();
   // Returns when the model holds no window any more.
   void waitForAllWindowsClosed();
@@ -55,6 +58,10 @@ class FrontEnd : public QObject {
   void observe(const gfx::Change& change);
   void scheduleSync();
   void syncWindow(gfx::Handle handle, const Pending& pending);
+  // The window where the model's "Position" puts it, or, without one, at its place in the
+  // cascade of new windows.
+  void place(FigureWindow& window, const gfx::FigureState& figure);
+  CascadeRoom cascadeRoom() const;
   void closeView(gfx::Handle window);
   void checkWaits();
   void controlUsed(gfx::Handle control, const ControlInput& input);
@@ -63,6 +70,8 @@ class FrontEnd : public QObject {
 
   int observer_ = 0;
   std::map<gfx::Handle, QPointer<FigureWindow>> figures_;
+  QPointer<FigureWindow> lastCascaded_;  // the new windows cascade from this one
+  QPoint diagonalStart_;
   std::map<gfx::Handle, QPointer<DialogBox>> dialogs_;
   std::map<gfx::Handle, Pending> pending_;
   bool syncQueued_ = false, syncing_ = false, pumping_ = false;

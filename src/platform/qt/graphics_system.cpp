@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <cstdlib>
-#include <memory>
 
 #include "platform/graphics/graphics.h"
 #include "platform/qt/front_end.h"
@@ -10,21 +9,20 @@
 #include "platform/runtime/pump.h"
 
 namespace qtfront {
-namespace {
 
-struct GraphicsSystem {
+struct GraphicsSystem::State {
   // QApplication keeps the count and the words it was made from for its whole life.
   std::vector<std::string> words;
   std::vector<char*> argv;
   int argc = 0;
-  std::unique_ptr<QApplication> application;
+  std::unique_ptr<QApplication> application;  // none when one was there already
   std::unique_ptr<FrontEnd> frontEnd;
 };
 
-std::unique_ptr<GraphicsSystem>& running() {
-  static std::unique_ptr<GraphicsSystem> system;
-  return system;
-}
+namespace {
+
+// The front end of the running system; a plain pointer, so nothing is left to destroy at exit.
+FrontEnd* runningFrontEnd = nullptr;
 
 // Qt ends the process when it finds no display to open windows on; say so as an error instead.
 void requireDisplay() {
@@ -44,53 +42,60 @@ void requireDisplay() {
 
 }  // namespace
 
-void startGraphicsSystem(int argc, char** argv) {
-  auto& system = running();
-  if (system) return;
-  if (QApplication::instance() == nullptr) requireDisplay();
-  system = std::make_unique<GraphicsSystem>();
-  for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i) {
-    system->words.emplace_back(argv[i]);
+GraphicsSystem::GraphicsSystem() = default;
+
+GraphicsSystem::~GraphicsSystem() { stop(); }
+
+void GraphicsSystem::start(int argc, char** argv) {
+  if (state_) return;
+  if (runningFrontEnd != nullptr) {
+    throw rt::Error("The graphics system is already running; it cannot be started twice.",
+                    rt::ErrorKind::Device);
   }
-  if (system->words.empty()) system->words.emplace_back("tavrin2");
-  for (std::string& word : system->words) system->argv.push_back(word.data());
-  system->argv.push_back(nullptr);
-  system->argc = static_cast<int>(system->words.size());
+  if (QApplication::instance() == nullptr) requireDisplay();
+  auto state = std::make_unique<State>();
+  for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i) {
+    state->words.emplace_back(argv[i]);
+  }
+  if (state->words.empty()) state->words.emplace_back("tavrin2");
+  for (std::string& word : state->words) state->argv.push_back(word.data());
+  state->argv.push_back(nullptr);
+  state->argc = static_cast<int>(state->words.size());
   if (QApplication::instance() == nullptr) {
-    system->application = std::make_unique<QApplication>(system->argc, system->argv.data());
+    state->application = std::make_unique<QApplication>(state->argc, state->argv.data());
   }
   QApplication::setQuitOnLastWindowClosed(false);  // the waits end by the model, not by Qt
-  system->frontEnd = std::make_unique<FrontEnd>();
-  FrontEnd* frontEnd = system->frontEnd.get();
+  state->frontEnd = std::make_unique<FrontEnd>();
+  FrontEnd* frontEnd = state->frontEnd.get();
   rt::setPumpHook([frontEnd] { frontEnd->pump(); });
   gfx::setKeyPressWaitHook([frontEnd] { frontEnd->waitForKeyPress(); });
+  runningFrontEnd = frontEnd;
+  state_ = std::move(state);
+}
+
+void GraphicsSystem::stop() {
+  if (!state_) return;
+  gfx::setKeyPressWaitHook(nullptr);
+  rt::setPumpHook(nullptr);
+  runningFrontEnd = nullptr;
+  state_->frontEnd.reset();
+  state_->application.reset();
+  state_.reset();
 }
 
 void waitForAllWindowsClosed() {
-  if (auto& system = running()) system->frontEnd->waitForAllWindowsClosed();
-}
-
-void stopGraphicsSystem() {
-  auto& system = running();
-  if (!system) return;
-  gfx::setKeyPressWaitHook(nullptr);
-  rt::setPumpHook(nullptr);
-  system->frontEnd.reset();
-  system->application.reset();
-  system.reset();
+  if (runningFrontEnd != nullptr) runningFrontEnd->waitForAllWindowsClosed();
 }
 
 bool renderFigureToPng(gfx::Handle window, const std::string& path, int width, int height) {
-  auto& system = running();
-  if (!system || width < 1 || height < 1) return false;
-  return system->frontEnd->renderToPng(window, path, width, height);
+  if (runningFrontEnd == nullptr || width < 1 || height < 1) return false;
+  return runningFrontEnd->renderToPng(window, path, width, height);
 }
 
 std::vector<gfx::Handle> windowsOnScreen() {
-  auto& system = running();
-  if (!system) return {};
-  system->frontEnd->sync();
-  return system->frontEnd->windowsOnScreen();
+  if (runningFrontEnd == nullptr) return {};
+  runningFrontEnd->sync();
+  return runningFrontEnd->windowsOnScreen();
 }
 
 }  // namespace qtfront

@@ -90,6 +90,9 @@ TEST_F(FrameworkTest, StartUpWordsKeepTheWindowHiddenOrShowIt) {
       {{"visible", "offline"}, false},
       {{"visible", "o"}, true},  // too short for the scan, then refused as a property write
       {{"visible", "off", "visible", "on"}, true},
+      // The later pair wins although its value is refused as a property write.
+      {{"visible", "on", "visible", "OF"}, false},
+      {{"visible", "on", "Visible", "offline"}, false},
       {{"visible", "off", "visible"}, false},
       {{"visible"}, true},
   };

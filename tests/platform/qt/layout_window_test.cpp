@@ -1,6 +1,9 @@
 // A main window made from a small layout: its controls as widgets at their places, the user's
 // edits, choices and clicks reaching the model and its hook once each, input ignored while a
-// handler runs, and the logo staying visible in its hidden axes.
+// handler runs, a busy cursor and repainting figures while it computes, and the logo staying
+// visible in its hidden axes.
+#include <qcustomplot.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -9,12 +12,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdlib>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/qt/picture_reader.h"
+#include "platform/runtime/error.h"
 #include "qt_fixture.h"
 
 namespace {
@@ -49,6 +54,11 @@ void clickBox(QWidget* box, bool post = false) {
 void press(QWidget* widget, Qt::Key key, const QString& text = {}) {
   QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
   QCoreApplication::sendEvent(widget, &event);
+}
+
+void postKeyTo(QWidget* widget) {
+  QCoreApplication::postEvent(widget,
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
 }
 
 class LayoutWindow : public QtFrontTest {
@@ -202,6 +212,42 @@ TEST_F(LayoutWindow, WindowsDrawnByAHandlerAppearWhenItPumps) {
   };
   click(widgetOf<QPushButton>("run1"));
   EXPECT_TRUE(shownDuringHandler);
+}
+
+// The cursor the application shows now: its override, or none.
+std::optional<Qt::CursorShape> cursorShown() {
+  if (const QCursor* cursor = QApplication::overrideCursor()) return cursor->shape();
+  return std::nullopt;
+}
+
+TEST_F(LayoutWindow, AHandlerShowsABusyCursorAndItsFiguresRepaintAsItGoesOn) {
+  std::optional<Qt::CursorShape> whileComputing, whileWaitingForAKey;
+  int curvesOnScreen = -1;
+  duringHandler = [&] {
+    whileComputing = cursorShown();
+    gfx::selectFigure(100);
+    gfx::linePlot(NumArray::row({0.1, -0.2, 0.3}));
+    gfx::selectFigure(105);  // no pump of its own: the selection lets figure 100 repaint
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->property("handle").toDouble() != 100 || !widget->isVisible()) continue;
+      if (auto* plot = widget->findChild<QCustomPlot*>()) curvesOnScreen = plot->plottableCount();
+    }
+    QTimer::singleShot(0, [&] {
+      whileWaitingForAKey = cursorShown();
+      postKeyTo(windowOf(100));
+    });
+    gfx::waitForKeyPress();
+  };
+  click(widgetOf<QPushButton>("run1"));
+  EXPECT_EQ(whileComputing, Qt::WaitCursor);
+  EXPECT_EQ(curvesOnScreen, 1);
+  EXPECT_EQ(whileWaitingForAKey, Qt::ArrowCursor);
+  EXPECT_EQ(cursorShown(), std::nullopt);
+
+  // A handler that fails (its error is reported) gives the cursor back too.
+  duringHandler = [] { throw rt::Error("The band is empty."); };
+  click(widgetOf<QPushButton>("run1"));
+  EXPECT_EQ(cursorShown(), std::nullopt);
 }
 
 TEST_F(LayoutWindow, TheLogoStaysVisibleInItsHiddenAxes) {

@@ -38,14 +38,19 @@ class QtFrontTest : public ::testing::Test {
 
 namespace qt_fixture_detail {
 
+// Starts the graphics system before the first test and stops it after the last, while the
+// program is still in main().
 class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     static char name[] = "tavrin2_qt_tests";
     static char* words[] = {name, nullptr};
-    qtfront::startGraphicsSystem(1, words);
+    system_.start(1, words);
   }
-  void TearDown() override { qtfront::stopGraphicsSystem(); }
+  void TearDown() override { system_.stop(); }
+
+ private:
+  qtfront::GraphicsSystem system_;
 };
 
 inline const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
