@@ -17,7 +17,17 @@ DialogBox::DialogBox(const gfx::Object& dialog, std::function<void()> closing)
 
 void DialogBox::sync(const gfx::Object& dialog) {
   const auto& state = dialog.as<gfx::DialogState>();
-  setIcon(state.kind == gfx::DialogKind::Error ? QMessageBox::Critical : QMessageBox::Information);
+  switch (state.kind) {
+    case gfx::DialogKind::Error:
+      setIcon(QMessageBox::Critical);
+      break;
+    case gfx::DialogKind::Warning:
+      setIcon(QMessageBox::Warning);
+      break;
+    case gfx::DialogKind::Help:
+      setIcon(QMessageBox::Information);
+      break;
+  }
   setWindowTitle(QString::fromStdString(state.title));
   setText(QString::fromStdString(state.message));
   setVisible(dialog.visible);

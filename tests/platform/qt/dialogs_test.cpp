@@ -1,5 +1,5 @@
-// Error and help dialogs as message boxes that return at once: replaced by title, closed by
-// handle, and deleted from the model when the user closes them.
+// Error, warning and help dialogs as message boxes that return at once: replaced by title, closed
+// by handle, and deleted from the model when the user closes them.
 #include <QAbstractButton>
 #include <QMessageBox>
 
@@ -43,6 +43,13 @@ TEST_F(Dialogs, AHelpDialogReplacesOneOfTheSameTitleAndClosesByHandle) {
   EXPECT_TRUE(qtfront::windowsOnScreen().empty());
   gfx::closeWindow(second);  // already gone: nothing happens
   EXPECT_FALSE(qtfront::renderFigureToPng(second, "qt_pictures/gone.png", 100, 100));
+}
+
+TEST_F(Dialogs, AWarningDialogShowsTheWarningIcon) {
+  QMessageBox* box = boxOf(gfx::warningDialog("Cannot play the sound ...", "No Sound"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->windowTitle().toStdString(), "No Sound");
+  EXPECT_EQ(box->icon(), QMessageBox::Warning);
 }
 
 }  // namespace
