@@ -73,50 +73,71 @@ struct ColumnSummary {
   bool negInf = false, posInf = false;
 };
 
-// One thread's tools: its own transform and column buffers.
+// One thread's tools: its own transform, and buffers for the kept rows of a column.
 struct Worker {
   dsp::PaddedFrameSpectrum spectrum;
   std::vector<double> power, logs;
-  std::vector<float> levels;
 };
 
-// Column k: the levels of its segment (all rows), their summary, and the kept rows into `out`.
+// The largest finite power of the last transform over all bins 1 to N/2, the smallest that is
+// finite and not 0, and whether 0 or infinity occur; NaN is passed over. Read along the runs, in
+// no particular order, with branch-free reductions that vectorise.
+struct PowerRange {
+  double largest = -kInf, smallestPositive = kInf;
+  bool zero = false, infinite = false;
+};
+
+PowerRange powerRange(const dsp::PaddedFrameSpectrum& spectrum) {
+  // Every reduction in doubles (flags as 0 or 1), so that the loop has one vector width.
+  double largest = -kInf, smallest = kInf, zero = 0, infinite = 0;
+  for (const dsp::PaddedFrameSpectrum::Run& run : spectrum.runs()) {
+    const auto* z = reinterpret_cast<const double*>(
+        spectrum.output(run.transform) + (run.downward ? run.from - run.count + 1 : run.from));
+#pragma omp simd reduction(max : largest, zero, infinite) reduction(min : smallest)
+    for (int64_t k = 0; k < run.count; ++k) {
+      // A power is never negative; NaN fails every comparison.
+      const double p = z[2 * k] * z[2 * k] + z[2 * k + 1] * z[2 * k + 1];
+      const double finite = p < kInf ? p : -kInf;
+      const double positive = p > 0 && p < kInf ? p : kInf;
+      largest = finite > largest ? finite : largest;
+      smallest = positive < smallest ? positive : smallest;
+      zero = p == 0 ? 1.0 : zero;
+      infinite = p == kInf ? 1.0 : infinite;
+    }
+  }
+  return {largest, smallest, zero != 0, infinite != 0};
+}
+
+// Column k: the levels of the kept rows into `out`, and the column's summary. Only the kept rows
+// are turned into levels: the levels are monotonic in the powers, so the range of the column's
+// levels is the levels of its power range.
 void levelsOfSegment(Worker& w, std::span<const double> segment, double reference, Band band,
                      Band kept, float* out, ColumnSummary& summary) {
-  const int exponent = w.spectrum.scaledPowers(segment, w.power);
-  dsp::log10Block(w.power, w.logs);
-  // 20 log10 of a magnitude is 10 log10 of its power; the powers came scaled by 2^(-2 exponent).
+  const int exponent = w.spectrum.transformScaled(segment);
+  // 20 log10 of a magnitude is 10 log10 of its power; the powers come scaled by 2^(-2 exponent).
   const double shift = kDbPerExponent * exponent - reference;
-  const auto rows = static_cast<int64_t>(w.logs.size());
+  const int64_t count = kept.last - kept.first + 1;
+  double* power = w.power.data();
+  for (int64_t j = 0; j < count; ++j) power[j] = w.spectrum.scaledPower(kept.first + 1 + j);
+  const PowerRange range = powerRange(w.spectrum);
+  power[count] = range.smallestPositive;
+  power[count + 1] = range.largest;
+  dsp::log10Block({power, static_cast<size_t>(count + 2)}, w.logs);
   const double* logs = w.logs.data();
-  float* levels = w.levels.data();
 #pragma omp simd
-  for (int64_t i = 0; i < rows; ++i) levels[i] = static_cast<float>(10.0 * logs[i] + shift);
-  std::copy(levels + kept.first, levels + kept.last + 1, out);
+  for (int64_t j = 0; j < count; ++j) out[j] = static_cast<float>(10.0 * logs[j] + shift);
 
-  // Branch-free reductions over the whole column and over the band, so that they vectorise.
-  constexpr float kInfF = std::numeric_limits<float>::infinity();
-  float lowest = kInfF, highest = -kInfF;
-  int negInf = 0, posInf = 0;
-#pragma omp simd reduction(min : lowest) reduction(max : highest, negInf, posInf)
-  for (int64_t i = 0; i < rows; ++i) {
-    const float level = levels[i];
-    const bool finite = (level - level) == 0.0f;  // false for the infinities and NaN
-    lowest = std::min(lowest, finite ? level : kInfF);
-    highest = std::max(highest, finite ? level : -kInfF);
-    negInf = std::max(negInf, static_cast<int>(level == -kInfF));
-    posInf = std::max(posInf, static_cast<int>(level == kInfF));
-  }
-  float bandMax = -kInfF;
-  int bandAny = 0;
-#pragma omp simd reduction(max : bandMax, bandAny)
+  const auto level = [&](int64_t j) { return static_cast<float>(10.0 * logs[j] + shift); };
+  summary.lowest = std::isfinite(range.smallestPositive) ? level(count) : kInf;
+  summary.highest = range.largest > 0 ? level(count + 1) : -kInf;
+  summary.negInf = range.zero;
+  summary.posInf = range.infinite;
   for (int64_t i = band.first; i <= band.last; ++i) {
-    const float level = levels[i];
-    const bool number = level == level;  // false for NaN, which is passed over
-    bandMax = std::max(bandMax, number ? level : -kInfF);
-    bandAny = std::max(bandAny, static_cast<int>(number));
+    const double v = out[i - kept.first];
+    if (std::isnan(v)) continue;
+    summary.bandMax = summary.bandAny ? std::max(summary.bandMax, v) : v;
+    summary.bandAny = true;
   }
-  summary = {bandMax, bandAny != 0, lowest, highest, negInf != 0, posInf != 0};
 }
 
 // The few values that decide the range and the colour limit of the elements (value + offset):
@@ -204,10 +225,10 @@ PassLevels passLevels(rt::Frame& frame, int spectrogramLine, int bandLine, const
   // the same on any number of threads. Nothing in the loop can throw.
   const double reference = referenceLevel(segments);
   const dsp::PaddedFrameSpectrum spectrum(segments.window, segments.factor);
-  std::vector<Worker> workers(static_cast<size_t>(omp_get_max_threads()),
-                              Worker{spectrum, std::vector<double>(static_cast<size_t>(rows)),
-                                     std::vector<double>(static_cast<size_t>(rows)),
-                                     std::vector<float>(static_cast<size_t>(rows))});
+  std::vector<Worker> workers(
+      static_cast<size_t>(omp_get_max_threads()),
+      Worker{spectrum, std::vector<double>(static_cast<size_t>(keptCount + 2)),
+             std::vector<double>(static_cast<size_t>(keptCount + 2))});
   std::vector<ColumnSummary> summaries(static_cast<size_t>(cols));
   float* image = memory.values.get();
 #pragma omp parallel for schedule(static)

@@ -511,8 +511,9 @@ std::vector<Drawn> drawnGrids() {
     const auto axes = figure(f)["axes"][0];
     for (const char* kind : {"images", "surfaces"}) {
       for (const auto& grid : axes[kind]) {
-        drawn.push_back({gfx::displayGrid(grid["handle"].get<double>()).values,
-                         grid["colourRange"].get<std::vector<double>>()});
+        const auto& values = gfx::displayGrid(grid["handle"].get<double>()).values;
+        drawn.push_back(
+            {{values.begin(), values.end()}, grid["colourRange"].get<std::vector<double>>()});
       }
     }
   }

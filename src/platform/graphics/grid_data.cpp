@@ -136,21 +136,24 @@ DisplayGrid poolBlocks(FullData<T> data, const std::vector<double>& x, const std
   grid.cols = ceilDiv(colCount, grid.colBlock);
   rt::requireMemory(static_cast<double>(grid.rows * grid.cols) * sizeof(double),
                     "the display copy of an image");
-  grid.values.resize(static_cast<size_t>(grid.rows * grid.cols));  // every cell is written
+  grid.values.resize(static_cast<size_t>(grid.rows * grid.cols));  // every cell written below
 
-  // Block rows relative to rowFrom; those outside the kept band stay NaN.
+  // Block rows relative to rowFrom; those outside the kept band stay NaN. The display columns are
+  // independent: they are pooled on all cores, each writing its own cells.
   const int64_t keptFrom = std::max<int64_t>(0, data.firstRow - rowFrom);
   const int64_t keptTo = std::min(rowCount, data.firstRow + data.keptRows - rowFrom);
-  for (int64_t c = 0; c < colCount; c += grid.colBlock) {
-    double* out = grid.values.data() + (c / grid.colBlock) * grid.rows;
-    const int64_t lastCol = std::min(colCount, c + grid.colBlock);
+  const int64_t shift = rowFrom - data.firstRow;  // block row r is kept row r + shift
+#pragma omp parallel for schedule(static)
+  for (int64_t cellCol = 0; cellCol < grid.cols; ++cellCol) {
+    double* out = grid.values.data() + cellCol * grid.rows;
+    const int64_t firstCol = cellCol * grid.colBlock;
+    const int64_t lastCol = std::min(colCount, firstCol + grid.colBlock);
     for (int64_t cell = 0; cell < grid.rows; ++cell) {
       const int64_t begin = std::max(keptFrom, cell * grid.rowBlock);
       const int64_t end = std::min(keptTo, (cell + 1) * grid.rowBlock);
       double acc = kNaN;
-      for (int64_t cc = c; cc < lastCol; ++cc) {
-        const T* column = data.values + (colFrom + cc) * data.keptRows;
-        const int64_t shift = rowFrom - data.firstRow;  // block row r is kept row r + shift
+      for (int64_t c = firstCol; c < lastCol; ++c) {
+        const T* column = data.values + (colFrom + c) * data.keptRows;
         for (int64_t r = begin; r < end; ++r) {
           // NaN is passed over unless the whole block is NaN; minus infinity loses to any number.
           const double v = column[r + shift];

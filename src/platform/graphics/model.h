@@ -129,13 +129,35 @@ struct LineState {
   double yAt(int64_t i) const { return y.real()[static_cast<size_t>(i)]; }
 };
 
+// Memory that is not zeroed when a vector grows into it (its elements are left uninitialised):
+// for storage whose every element is written at once, by several threads, since fresh memory
+// costs the most when it is first touched.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <typename U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // What the front end draws of an image or a surface: the whole data when it is small, otherwise a
 // max-pooled copy of the part the axes show. A cell holds the largest value of its block,
 // ignoring NaN: minus infinity only where the whole block is minus infinity, NaN only where the
 // whole block is NaN.
 struct DisplayGrid {
   int64_t rows = 0, cols = 0;
-  std::vector<double> values;          // column-major, rows x cols
+  std::vector<double, UninitialisedAllocator<double>> values;  // column-major, rows x cols
   std::vector<double> x;               // x of each display column (the centre of its block)
   std::vector<double> y;               // y of each display row
   int64_t rowFrom = 0, colFrom = 0;    // first source row and column covered (0-based)

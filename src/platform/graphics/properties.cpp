@@ -398,7 +398,8 @@ rt::NumArray gridValues(const Object& o) {
   if (display.rows != grid.rows || display.cols != grid.cols) {
     refuse("a reduced display copy once drawn");
   }
-  return rt::NumArray::matrix(display.rows, display.cols, display.values);
+  return rt::NumArray::matrix(display.rows, display.cols,
+                              std::vector<double>(display.values.begin(), display.values.end()));
 }
 
 const std::vector<Property> kGrid{

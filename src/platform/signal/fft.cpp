@@ -17,7 +17,13 @@
 namespace dsp {
 namespace {
 
-enum class Shape { RealForward, RealInverse, ComplexForward, ComplexInverse };
+enum class Shape {
+  RealForward,
+  RealInverse,
+  ComplexForward,
+  ComplexForwardOutOfPlace,
+  ComplexInverse
+};
 
 // A plan is tied to its shape and to the alignment class of the buffer it runs on (FFTW may pick
 // SIMD code that relies on it); all our transforms run in place.
@@ -48,9 +54,9 @@ class PlanCache {
   PlanCache& operator=(const PlanCache&) = delete;
 
   // The plan for `key`, made on first use. FFTW's planner is not thread-safe: every planner call
-  // happens under this lock. FFTW_ESTIMATE never touches the buffer, so planning on the caller's
-  // buffer is safe.
-  fftw_plan get(const PlanKey& key, Complex* buffer) {
+  // happens under this lock. FFTW_ESTIMATE never touches the buffers, so planning on the caller's
+  // buffers is safe; `output` is the second buffer of an out-of-place transform.
+  fftw_plan get(const PlanKey& key, Complex* buffer, Complex* output = nullptr) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (auto it = plans_.find(key); it != plans_.end()) return it->second;
     if (key.n > INT_MAX || key.howmany > INT_MAX) {
@@ -72,6 +78,13 @@ class PlanCache {
         const int howmany = static_cast<int>(key.howmany);
         plan = fftw_plan_many_dft(1, &n, howmany, c, nullptr, 1, n, c, nullptr, 1, n, FFTW_FORWARD,
                                   FFTW_ESTIMATE);
+        break;
+      }
+      case Shape::ComplexForwardOutOfPlace: {
+        const int howmany = static_cast<int>(key.howmany);
+        plan = fftw_plan_many_dft(1, &n, howmany, c, nullptr, 1, n,
+                                  reinterpret_cast<fftw_complex*>(output), nullptr, 1, n,
+                                  FFTW_FORWARD, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
         break;
       }
       case Shape::ComplexInverse:
@@ -163,6 +176,24 @@ void complexForwardInPlace(std::span<Complex> data, int64_t n, int64_t howmany) 
   fftw_plan plan = planFor(Shape::ComplexForward, n, howmany, data.data());
   auto* p = reinterpret_cast<fftw_complex*>(data.data());
   fftw_execute_dft(plan, p, p);
+}
+
+void complexForward(std::span<const Complex> in, std::span<Complex> out, int64_t n,
+                    int64_t howmany) {
+  requireLength(n);
+  if (n == 0 || howmany <= 0) return;
+  requireSize(out, n * howmany);
+  if (static_cast<int64_t>(in.size()) != n * howmany) {
+    throw std::invalid_argument("transform input of the wrong size");
+  }
+  // A plan holds for buffers of the alignment classes it was made for, input and output.
+  auto* input = const_cast<Complex*>(in.data());  // FFTW_PRESERVE_INPUT: only read
+  const int alignment = fftw_alignment_of(reinterpret_cast<double*>(input)) * 64 +
+                        fftw_alignment_of(reinterpret_cast<double*>(out.data()));
+  const fftw_plan plan =
+      planCache().get({Shape::ComplexForwardOutOfPlace, n, howmany, alignment}, input, out.data());
+  fftw_execute_dft(plan, reinterpret_cast<fftw_complex*>(input),
+                   reinterpret_cast<fftw_complex*>(out.data()));
 }
 
 void complexInverseUnscaledInPlace(std::span<Complex> data, int64_t n) {

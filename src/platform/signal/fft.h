@@ -45,6 +45,10 @@ void realInverseUnscaledInPlace(std::span<Complex> data, int64_t n);
 // `howmany` forward transforms of n points, one after another: element j of sequence r is
 // data[r * n + j]. data.size() must be n * howmany.
 void complexForwardInPlace(std::span<Complex> data, int64_t n, int64_t howmany = 1);
+// The same out of place: `in` (kept as it is) transformed into `out`, both n * howmany values.
+// Faster than in place for batches of short transforms.
+void complexForward(std::span<const Complex> in, std::span<Complex> out, int64_t n,
+                    int64_t howmany);
 // The inverse of one n-point sequence, unscaled.
 void complexInverseUnscaledInPlace(std::span<Complex> data, int64_t n);
 

@@ -14,7 +14,8 @@ PaddedFrameSpectrum::PaddedFrameSpectrum(std::span<const double> window, int64_t
     : size_(static_cast<int64_t>(window.size())),
       factor_(factor),
       twiddled_(factor / 2 + 1),
-      work_(static_cast<size_t>(size_ * twiddled_)) {
+      shortInputs_(static_cast<size_t>(size_ * twiddled_)),
+      work_(shortInputs_.size()) {
   if (factor < 1) throw std::invalid_argument("padding factor below 1");
   const int64_t n = transformLength();
   auto weights = std::make_shared<std::vector<Complex>>(work_.size());
@@ -27,6 +28,19 @@ PaddedFrameSpectrum::PaddedFrameSpectrum(std::span<const double> window, int64_t
     }
   }
   weights_ = std::move(weights);
+
+  // Each transform r holds bins T m + r in order; one with T - r >= H also holds, from its top
+  // element down, the bins T m + (T - r), which no transform computes directly.
+  const int64_t last = binCount(), t = factor_;
+  for (int64_t r = 0; r < twiddled_; ++r) {
+    const int64_t from = r == 0 ? 1 : 0;  // bin 0 is not one of the image's
+    if (t * from + r <= last) {
+      runs_.push_back({r, from, (last - r) / t - from + 1, t * from + r, false});
+    }
+    const int64_t mirrored = t - r;
+    if (mirrored < twiddled_ || r == 0 || mirrored > last) continue;
+    runs_.push_back({r, size_ - 1, (last - mirrored) / t + 1, mirrored, true});
+  }
 }
 
 void scaleByPowerOfTwo(std::span<double> values, int exponent) {
@@ -46,9 +60,24 @@ void PaddedFrameSpectrum::powers(std::span<const double> frame, std::span<double
 }
 
 int PaddedFrameSpectrum::scaledPowers(std::span<const double> frame, std::span<double> power) {
-  if (static_cast<int64_t>(frame.size()) != size_ ||
-      static_cast<int64_t>(power.size()) != binCount()) {
-    throw std::invalid_argument("frame or power buffer of the wrong size");
+  if (static_cast<int64_t>(power.size()) != binCount()) {
+    throw std::invalid_argument("power buffer of the wrong size");
+  }
+  const int exponent = transformScaled(frame);
+  double* p = power.data() - 1;  // p[i] for bin i
+  for (const Run& run : runs_) {
+    const Complex* z = output(run.transform) + run.from;
+    const int64_t step = run.downward ? -1 : 1;
+    for (int64_t k = 0, i = run.firstBin; k < run.count; ++k, i += factor_) {
+      p[i] = squaredMagnitude(z[k * step]);
+    }
+  }
+  return exponent;
+}
+
+int PaddedFrameSpectrum::transformScaled(std::span<const double> frame) {
+  if (static_cast<int64_t>(frame.size()) != size_) {
+    throw std::invalid_argument("frame of the wrong size");
   }
   // The largest magnitude m gives the scale 2^-e with m 2^-e in [0.5, 1); a frame of zeros, or one
   // that holds an infinity or NaN, keeps its scale. The scale itself stays a normal number (a
@@ -59,29 +88,22 @@ int PaddedFrameSpectrum::scaledPowers(std::span<const double> frame, std::span<d
       largest > 0 && std::isfinite(largest) ? std::clamp(std::ilogb(largest) + 1, -1021, 1022) : 0;
   const double scale = std::ldexp(1.0, -exponent);
 
-  const int64_t h = twiddled_, t = factor_, s = size_;
+  const int64_t h = twiddled_, s = size_;
   for (int64_t r = 0; r < h; ++r) {
     const Complex* w = weights_->data() + r * s;
-    Complex* out = work_.data() + r * s;
+    Complex* out = shortInputs_.data() + r * s;
     for (int64_t j = 0; j < s; ++j) out[j] = w[j] * (frame[j] * scale);
   }
-  complexForwardInPlace(work_, s, h);
-
-  // Bin i = T m + r. For r < H it is element m of transform r; above, it is the conjugate of bin
-  // N - i = T (S - 1 - m) + (T - r), element S - 1 - m of transform T - r. Each transform is read
-  // in order and its bins written T apart.
-  const int64_t last = binCount();
-  double* p = power.data() - 1;  // p[i] for bin i
-  for (int64_t r = 0; r < h; ++r) {
-    const Complex* z = work_.data() + r * s;
-    for (int64_t m = (r == 0 ? 1 : 0), i = t * m + r; i <= last; ++m, i += t) {
-      p[i] = squaredMagnitude(z[m]);
-    }
-    const int64_t mirrored = t - r;  // bins T m + (T - r), read from the top of transform r
-    if (mirrored < h || r == 0) continue;
-    for (int64_t m = 0, i = mirrored; i <= last; ++m, i += t) p[i] = squaredMagnitude(z[s - 1 - m]);
-  }
+  complexForward(shortInputs_, work_, s, h);
   return exponent;
+}
+
+// Bin i = T m + r. For r < H it is element m of transform r; above, it is the conjugate of bin
+// N - i = T (S - 1 - m) + (T - r), element S - 1 - m of transform T - r.
+double PaddedFrameSpectrum::scaledPower(int64_t i) const {
+  const int64_t r = i % factor_, m = i / factor_;
+  if (r < twiddled_) return squaredMagnitude(output(r)[m]);
+  return squaredMagnitude(output(factor_ - r)[size_ - 1 - m]);
 }
 
 }  // namespace dsp

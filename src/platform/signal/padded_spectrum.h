@@ -44,12 +44,28 @@ class PaddedFrameSpectrum {
   // The same powers scaled for range: returns e such that |X[i]|^2 = power[i - 1] 2^(2e).
   int scaledPowers(std::span<const double> frame, std::span<double> power);
 
+  // For readers of a few bins, or of all of them in any order: transforms the frame scaled by
+  // 2^-e and returns e; the bins are then read with scaledPower() or along runs().
+  int transformScaled(std::span<const double> frame);
+  // |X[i]|^2 2^(-2e) of bin i (1 to N/2) of the last transformScaled.
+  double scaledPower(int64_t i) const;
+  // A stretch of one short transform's values holding the bins firstBin, firstBin + T, ...:
+  // `count` values of transform `transform` from element `from`, upward or downward.
+  struct Run {
+    int64_t transform, from, count, firstBin;
+    bool downward;
+  };
+  // Runs that together hold bins 1 to N/2, each once.
+  const std::vector<Run>& runs() const { return runs_; }
+  const Complex* output(int64_t transform) const { return work_.data() + transform * size_; }
+
  private:
   int64_t size_;      // S
   int64_t factor_;    // T
   int64_t twiddled_;  // H = T/2 + 1 short transforms; element n of transform r lies at r * S + n
   std::shared_ptr<const std::vector<Complex>> weights_;  // window[n] e^(-2 pi i n r / N)
-  std::vector<Complex> work_;
+  std::vector<Run> runs_;
+  std::vector<Complex> shortInputs_, work_;  // the short transforms' inputs and outputs
 };
 
 }  // namespace dsp

@@ -37,6 +37,19 @@ TEST(PaddedFrameSpectrumTest, EqualsTheFullTransformForOddAndEvenFactors) {
     double peak = 0;
     for (double p : want) peak = std::max(peak, p);
     for (size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], want[i], 1e-12 * peak) << i;
+    // Read bin by bin, and once each along the runs.
+    const int twice = 2 * spectrum.transformScaled(frame);
+    std::vector<int> seen(got.size() + 1, 0);
+    for (const auto& run : spectrum.runs()) {
+      for (int64_t k = 0; k < run.count; ++k) ++seen[run.firstBin + k * c.factor];
+    }
+    for (size_t i = 1; i <= got.size(); ++i) {
+      ASSERT_NEAR(std::ldexp(spectrum.scaledPower(static_cast<int64_t>(i)), twice), want[i - 1],
+                  1e-12 * peak)
+          << i;
+      ASSERT_EQ(seen[i], 1) << "bin " << i;
+    }
+    EXPECT_EQ(seen[0], 0) << "bin 0 is not one of the image's";
   }
 }
 
