@@ -1,6 +1,8 @@
 #include "engine/run_figures.h"
 
 #include <cmath>
+#include <functional>
+#include <optional>
 
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/array_ops.h"
@@ -32,6 +34,54 @@ void timeAxes(const NumArray& axis) {
 }
 
 void fontSize8() { gfx::setProperty(gfx::currentAxes(), "fontsize", NumArray::scalar(8)); }
+
+// The long computations of the detailed figures: convolutions and energy-time curves of signals as
+// long as the source. Each is a pure function of the run's values, so they are made together on
+// all cores before the figures that show them, which then draw them in their order. One that
+// cannot be made (memory) is left out and made again in its figure's step, where its error then
+// arises with that step's line.
+struct DetailCurves {
+  std::optional<NumArray> impulseEtc[2], convolution[2], convolutionEtc[2], paddedEtc, summedEtc;
+};
+
+void attempt(std::optional<NumArray>& slot, const std::function<NumArray()>& make) {
+  try {
+    slot = make();
+  } catch (const std::exception&) {
+    slot.reset();
+  }
+}
+
+DetailCurves makeDetailCurves(const RunValues& run, const NumArray& padded,
+                              const NumArray& summed) {
+  DetailCurves c;
+#pragma omp parallel
+#pragma omp single
+  {
+    for (int k = 0; k < 2; ++k) {
+#pragma omp task shared(c)
+      {
+        attempt(c.convolution[k],
+                [&] { return utilities::fastconv(run.impresp.rowOf(k + 1), run.sig); });
+        if (c.convolution[k]) {
+          attempt(c.convolutionEtc[k], [&] { return utilities::etc(*c.convolution[k]); });
+        }
+      }
+#pragma omp task shared(c)
+      attempt(c.impulseEtc[k], [&] { return utilities::etc(run.impresp.rowOf(k + 1)); });
+    }
+#pragma omp task shared(c)
+    attempt(c.paddedEtc, [&] { return utilities::etc(padded); });
+#pragma omp task shared(c)
+    attempt(c.summedEtc, [&] { return utilities::etc(summed); });
+  }
+  return c;
+}
+
+// A precomputed curve, or the curve made now.
+NumArray made(const std::optional<NumArray>& slot, const std::function<NumArray()>& make) {
+  return slot ? *slot : make();
+}
 
 // The legend texts of figures 105 to 107: Q, level (or threshold) and energies of resonance k,
 // joined with nothing added between the pieces.
@@ -166,15 +216,18 @@ void figure110(rt::Frame& frame, const RunValues& run, const NumArray& timp) {
 }
 
 // Figures 120, 122 and 123: energy-time curves and spectra of the impulse responses.
-void impulseDetails(rt::Frame& frame, const RunValues& run, const NumArray& timp) {
+void impulseDetails(rt::Frame& frame, const RunValues& run, const NumArray& timp,
+                    const DetailCurves& curves) {
   frame.at(310);
   gfx::selectFigure(120);
   frame.at(311);
-  gfx::linePlot(timp, utilities::etc(run.impresp.rowOf(1)), "r");
+  gfx::linePlot(
+      timp, made(curves.impulseEtc[0], [&] { return utilities::etc(run.impresp.rowOf(1)); }), "r");
   frame.at(312);
   gfx::holdCurves(true);
   frame.at(313);
-  gfx::linePlot(timp, utilities::etc(run.impresp.rowOf(2)), "g");
+  gfx::linePlot(
+      timp, made(curves.impulseEtc[1], [&] { return utilities::etc(run.impresp.rowOf(2)); }), "g");
   frame.at(317);
   gfx::holdCurves(false);
   frame.at(318);
@@ -228,7 +281,7 @@ void impulseDetails(rt::Frame& frame, const RunValues& run, const NumArray& timp
 // Figures 125 and 127: the source and its convolution with each impulse response, and their
 // energy-time curves.
 void convolutionDetails(rt::Frame& frame, const RunValues& run, const NumArray& padded,
-                        const NumArray& timp2, const NumArray& timp3) {
+                        const NumArray& timp2, const NumArray& timp3, const DetailCurves& curves) {
   frame.at(348);
   gfx::selectFigure(125);
   frame.at(349);
@@ -242,7 +295,8 @@ void convolutionDetails(rt::Frame& frame, const RunValues& run, const NumArray& 
   frame.at(353);
   gfx::tile(3, 1, 2);
   frame.at(354);
-  const NumArray convolution1 = utilities::fastconv(run.impresp.rowOf(1), run.sig);
+  const NumArray convolution1 = made(
+      curves.convolution[0], [&] { return utilities::fastconv(run.impresp.rowOf(1), run.sig); });
   gfx::linePlot(timp3, convolution1, "r");
   frame.at(355);
   timeAxes(timp3);
@@ -251,7 +305,8 @@ void convolutionDetails(rt::Frame& frame, const RunValues& run, const NumArray& 
   frame.at(357);
   gfx::tile(3, 1, 3);
   frame.at(358);
-  const NumArray convolution2 = utilities::fastconv(run.impresp.rowOf(2), run.sig);
+  const NumArray convolution2 = made(
+      curves.convolution[1], [&] { return utilities::fastconv(run.impresp.rowOf(2), run.sig); });
   gfx::linePlot(timp3, convolution2, "g");
   frame.at(359);
   timeAxes(timp3);
@@ -275,24 +330,28 @@ void convolutionDetails(rt::Frame& frame, const RunValues& run, const NumArray& 
   const struct {
     int line;
     const NumArray& convolution;
+    const std::optional<NumArray>& etc;
     const char* spec;
     const char* title;
   } tiles[] = {
-      {377, convolution1, "r", "ETC of convolution of input and resonances (res 1)"},
-      {386, convolution2, "g", "ETC of convolution of input and resonances (res 2)"},
+      {377, convolution1, curves.convolutionEtc[0], "r",
+       "ETC of convolution of input and resonances (res 1)"},
+      {386, convolution2, curves.convolutionEtc[1], "g",
+       "ETC of convolution of input and resonances (res 2)"},
   };
   for (int i = 0; i < 2; ++i) {
     const int at = tiles[i].line;
     frame.at(at);
     gfx::tile(3, 1, 2 + i);
     frame.at(at + 1);
-    gfx::linePlot(timp3, utilities::etc(tiles[i].convolution), tiles[i].spec);
+    gfx::linePlot(timp3, made(tiles[i].etc, [&] { return utilities::etc(tiles[i].convolution); }),
+                  tiles[i].spec);
     frame.at(at + 2);
     timeAxes(timp3);
     frame.at(at + 3);
     gfx::holdCurves(true);
     frame.at(at + 4);
-    gfx::linePlot(timp2, utilities::etc(padded));
+    gfx::linePlot(timp2, made(curves.paddedEtc, [&] { return utilities::etc(padded); }));
     frame.at(at + 5);
     timeAxes(timp2);
     frame.at(at + 6);
@@ -336,8 +395,8 @@ void figure129(rt::Frame& frame, const RunValues& run, const NumArray& padded,
   gfx::xLabel(text("Time"));
 }
 
-void figure130(rt::Frame& frame, const RunValues& run, const NumArray& timp3) {
-  const NumArray summed = run.outtotal.rowOf(1) + run.outtotal.rowOf(2);
+void figure130(rt::Frame& frame, const NumArray& summed, const NumArray& timp3,
+               const DetailCurves& curves) {
   frame.at(479);
   gfx::selectFigure(130);
   frame.at(480);
@@ -352,7 +411,7 @@ void figure130(rt::Frame& frame, const RunValues& run, const NumArray& timp3) {
   frame.at(484);
   gfx::tile(2, 1, 2);
   frame.at(485);
-  gfx::linePlot(timp3, utilities::etc(summed));
+  gfx::linePlot(timp3, made(curves.summedEtc, [&] { return utilities::etc(summed); }));
   frame.at(486);
   timeAxes(timp3);
   frame.at(487);
@@ -364,6 +423,15 @@ void figure130(rt::Frame& frame, const RunValues& run, const NumArray& timp3) {
 }  // namespace
 
 void drawRunFigures(rt::Frame& frame, const RunValues& run) {
+  // The source followed by one impulse response's length of zeros (as long as timp2 below), and
+  // the sum of the two outputs; with verbosity "High", the long curves of the detailed figures.
+  const double lengthImpresp = run.length_impresp.toDouble();
+  const NumArray padded =
+      rt::joinRows({run.sig, NumArray::zeros(1, static_cast<int64_t>(lengthImpresp))});
+  const bool detailed = run.verbosity.textEquals("High");
+  const NumArray summed = detailed ? run.outtotal.rowOf(1) + run.outtotal.rowOf(2) : NumArray();
+  const DetailCurves curves = detailed ? makeDetailCurves(run, padded, summed) : DetailCurves{};
+
   const double m = rt::maxOf(run.peak_dip);
   figure105(frame, run, m);
   figure106(frame, run, m);
@@ -374,24 +442,22 @@ void drawRunFigures(rt::Frame& frame, const RunValues& run) {
   figure110(frame, run, timp);
 
   frame.at(308);
-  if (run.verbosity.textEquals("High")) impulseDetails(frame, run, timp);
+  if (run.verbosity.textEquals("High")) impulseDetails(frame, run, timp, curves);
 
   frame.at(343);
-  const double lengthImpresp = run.length_impresp.toDouble();
   const NumArray timp2 = rt::colon(1, lengthImpresp + run.lensig.toDouble()) / run.Fs;
   frame.at(344);
   const NumArray timp3 = timp2.elements(1, timp2.numel() - 1);
-  // The source followed by one impulse response's length of zeros, as long as timp2.
-  const NumArray padded =
-      rt::joinRows({run.sig, NumArray::zeros(1, static_cast<int64_t>(lengthImpresp))});
 
   frame.at(346);
-  if (run.verbosity.textEquals("High")) convolutionDetails(frame, run, padded, timp2, timp3);
+  if (run.verbosity.textEquals("High")) {
+    convolutionDetails(frame, run, padded, timp2, timp3, curves);
+  }
 
   figure129(frame, run, padded, timp2, timp3);
 
   frame.at(477);
-  if (run.verbosity.textEquals("High")) figure130(frame, run, timp3);
+  if (run.verbosity.textEquals("High")) figure130(frame, summed, timp3, curves);
 }
 
 }  // namespace engine

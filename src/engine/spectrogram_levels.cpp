@@ -87,25 +87,49 @@ struct PowerRange {
   bool zero = false, infinite = false;
 };
 
+// The largest and smallest of the powers of `count` complex values (NaN fails every comparison).
+// Vectorised, four lanes with AVX2 where the processor has it.
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void powerExtremes(const double* z, int64_t count, double& largest, double& smallest) {
+  double high = largest, low = smallest;
+#pragma omp simd reduction(max : high) reduction(min : low)
+  for (int64_t k = 0; k < count; ++k) {
+    const double p = z[2 * k] * z[2 * k] + z[2 * k + 1] * z[2 * k + 1];
+    high = p > high ? p : high;
+    low = p < low ? p : low;
+  }
+  largest = high;
+  smallest = low;
+}
+
 PowerRange powerRange(const dsp::PaddedFrameSpectrum& spectrum) {
-  // Every reduction in doubles (flags as 0 or 1), so that the loop has one vector width.
-  double largest = -kInf, smallest = kInf, zero = 0, infinite = 0;
-  for (const dsp::PaddedFrameSpectrum::Run& run : spectrum.runs()) {
-    const auto* z = reinterpret_cast<const double*>(
-        spectrum.output(run.transform) + (run.downward ? run.from - run.count + 1 : run.from));
-#pragma omp simd reduction(max : largest, zero, infinite) reduction(min : smallest)
+  const auto valuesOf = [&](const dsp::PaddedFrameSpectrum::Run& run) {
+    return reinterpret_cast<const double*>(spectrum.output(run.transform) +
+                                           (run.downward ? run.from - run.count + 1 : run.from));
+  };
+  // The common case first: the largest and smallest power (a power is never negative). Only when
+  // they show a 0 below other powers, or an infinity, are the finite and positive ones sought
+  // apart.
+  double largest = -kInf, smallest = kInf;
+  for (const auto& run : spectrum.runs())
+    powerExtremes(valuesOf(run), run.count, largest, smallest);
+  if (largest < kInf && (smallest > 0 || largest == 0)) {
+    return {largest, smallest > 0 ? smallest : kInf, smallest == 0, false};
+  }
+  PowerRange range;
+  for (const auto& run : spectrum.runs()) {
+    const double* z = valuesOf(run);
     for (int64_t k = 0; k < run.count; ++k) {
-      // A power is never negative; NaN fails every comparison.
       const double p = z[2 * k] * z[2 * k] + z[2 * k + 1] * z[2 * k + 1];
-      const double finite = p < kInf ? p : -kInf;
-      const double positive = p > 0 && p < kInf ? p : kInf;
-      largest = finite > largest ? finite : largest;
-      smallest = positive < smallest ? positive : smallest;
-      zero = p == 0 ? 1.0 : zero;
-      infinite = p == kInf ? 1.0 : infinite;
+      if (p < kInf) range.largest = std::max(range.largest, p);
+      if (p > 0 && p < kInf) range.smallestPositive = std::min(range.smallestPositive, p);
+      range.zero = range.zero || p == 0;
+      range.infinite = range.infinite || p == kInf;
     }
   }
-  return {largest, smallest, zero != 0, infinite != 0};
+  return range;
 }
 
 // Column k: the levels of the kept rows into `out`, and the column's summary. Only the kept rows

@@ -1,6 +1,7 @@
 #include "platform/graphics/grid_data.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -181,19 +182,53 @@ DisplayGrid poolBlocks(FullData<T> data, const std::vector<double>& x, const std
 }
 
 // The block of the full data that the shown ranges cover, pooled.
-template <typename T>
-DisplayGrid poolShown(FullData<T> data, const GridData& grid, Range shownX, Range shownY) {
-  const auto [rowFrom, rowCount] = indicesShown(grid.y, shownY);
-  const auto [colFrom, colCount] = indicesShown(grid.x, shownX);
-  return poolBlocks(data, grid.x, grid.y, rowFrom, rowCount, colFrom, colCount, kDisplayMaxRows,
-                    kDisplayMaxCols);
-}
-
 FullData<double> fullData(const rt::NumArray& values) {
   return {values.real().data(), 0, values.rows(), 0.0};
 }
 FullData<float> fullData(const CompactMatrix& values) {
   return {values.values.get(), values.firstRow, values.keptRows, values.offset};
+}
+
+// The cells of the full data that the shown ranges cover: first row, rows, first column, columns.
+using Window = std::array<int64_t, 4>;
+
+Window windowShown(const GridData& grid, Range shownX, Range shownY) {
+  const auto [rowFrom, rowCount] = indicesShown(grid.y, shownY);
+  const auto [colFrom, colCount] = indicesShown(grid.x, shownX);
+  return {rowFrom, rowCount, colFrom, colCount};
+}
+
+template <typename T>
+std::shared_ptr<const DisplayGrid> pool(FullData<T> data, const GridData& grid, Window w) {
+  return std::make_shared<const DisplayGrid>(
+      poolBlocks(data, grid.x, grid.y, w[0], w[1], w[2], w[3], kDisplayMaxRows, kDisplayMaxCols));
+}
+
+// The display grid made last from a compact matrix: the next drawing of the same matrix over the
+// same coordinates and cells (a spectrogram's mesh after its image) shares it. Held weakly: it
+// lives as long as a drawing keeps it.
+struct LastCompactDisplay {
+  std::weak_ptr<const CompactMatrix> matrix;
+  std::vector<double> x, y;
+  Window window{};
+  std::weak_ptr<const DisplayGrid> display;
+};
+
+LastCompactDisplay& lastCompactDisplay() {
+  static LastCompactDisplay last;
+  return last;
+}
+
+std::shared_ptr<const DisplayGrid> poolCompact(const std::shared_ptr<const CompactMatrix>& matrix,
+                                               const GridData& grid, Window window) {
+  LastCompactDisplay& last = lastCompactDisplay();
+  if (last.matrix.lock() == matrix && last.window == window && last.x == grid.x &&
+      last.y == grid.y) {
+    if (auto shared = last.display.lock()) return shared;
+  }
+  auto display = pool(fullData(*matrix), grid, window);
+  last = LastCompactDisplay{matrix, grid.x, grid.y, window, display};
+  return display;
 }
 
 // Coordinates checked, and the display made whole for small data; `small` says whether it was
@@ -209,8 +244,7 @@ GridData gridOf(const rt::NumArray& x, const rt::NumArray& y, FullData<T> data, 
   grid.finiteRange = range;
   small = grid.rows <= kDisplayMaxRows && grid.cols <= kDisplayMaxCols;
   if (small) {
-    grid.display = poolBlocks(data, grid.x, grid.y, 0, grid.rows, 0, grid.cols, kDisplayMaxRows,
-                              kDisplayMaxCols);
+    grid.display = pool(data, grid, {0, grid.rows, 0, grid.cols});
   }
   return grid;
 }
@@ -251,11 +285,12 @@ void refreshDisplay(GridData& grid, Range shownX, Range shownY) {
   if (!grid.holdsFullData()) return;
   const std::pair<Range, Range> shown{shownX, shownY};
   if (grid.displayMadeFor == shown) return;
+  const Window window = windowShown(grid, shownX, shownY);
   if (const auto* full = std::get_if<rt::NumArray>(&grid.pending)) {
-    grid.display = poolShown(fullData(*full), grid, shownX, shownY);
+    grid.display = pool(fullData(*full), grid, window);
   } else {
-    const auto& compact = std::get<std::shared_ptr<const CompactMatrix>>(grid.pending);
-    grid.display = poolShown(fullData(*compact), grid, shownX, shownY);
+    grid.display =
+        poolCompact(std::get<std::shared_ptr<const CompactMatrix>>(grid.pending), grid, window);
   }
   grid.displayMadeFor = shown;
 }

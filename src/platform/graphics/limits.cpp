@@ -106,7 +106,7 @@ const DisplayGrid& displayGrid(Handle handle) {
   }
   detail::refreshDisplay(*grid, axisLimits(object.parent, Axis::X),
                          axisLimits(object.parent, Axis::Y));
-  return grid->display;
+  return *grid->display;
 }
 
 }  // namespace gfx

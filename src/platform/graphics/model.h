@@ -188,7 +188,9 @@ struct GridData {
   // after that only `display` remains.
   std::variant<std::monostate, rt::NumArray, std::shared_ptr<const CompactMatrix>> pending;
   bool holdsFullData() const { return !std::holds_alternative<std::monostate>(pending); }
-  DisplayGrid display;
+  // Shared between drawings of one compact matrix over the same cells (a spectrogram's image and
+  // mesh), made once.
+  std::shared_ptr<const DisplayGrid> display = std::make_shared<const DisplayGrid>();
   // The shown x and y ranges `display` was made for (while the full data is held, a change of
   // them makes it anew).
   std::optional<std::pair<Range, Range>> displayMadeFor;

@@ -394,7 +394,7 @@ rt::NumArray gridValues(const Object& o) {
     for (size_t i = 0; i < values.size(); ++i) values[i] = m.values[i] + m.offset;
     return rt::NumArray::matrix(m.rows, m.cols, std::move(values));
   }
-  const DisplayGrid& display = grid.display;
+  const DisplayGrid& display = *grid.display;
   if (display.rows != grid.rows || display.cols != grid.cols) {
     refuse("a reduced display copy once drawn");
   }

@@ -8,6 +8,27 @@
 namespace dsp {
 namespace {
 inline double squaredMagnitude(Complex z) { return z.real() * z.real() + z.imag() * z.imag(); }
+
+// out[i] = weights[i] * frame[i mod S] * scale for the `count` complex values of the twiddled
+// frames, as doubles (real and imaginary parts side by side). Vectorised, with AVX2 where the
+// processor has it.
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void weigh(const double* weights, const double* frame, double scale, int64_t s, int64_t count,
+           double* out) {
+  for (int64_t start = 0; start < count; start += s) {
+    const double* w = weights + 2 * start;
+    double* o = out + 2 * start;
+#pragma omp simd
+    for (int64_t j = 0; j < s; ++j) {
+      const double x = frame[j] * scale;
+      o[2 * j] = w[2 * j] * x;
+      o[2 * j + 1] = w[2 * j + 1] * x;
+    }
+  }
+}
+
 }  // namespace
 
 PaddedFrameSpectrum::PaddedFrameSpectrum(std::span<const double> window, int64_t factor)
@@ -88,13 +109,9 @@ int PaddedFrameSpectrum::transformScaled(std::span<const double> frame) {
       largest > 0 && std::isfinite(largest) ? std::clamp(std::ilogb(largest) + 1, -1021, 1022) : 0;
   const double scale = std::ldexp(1.0, -exponent);
 
-  const int64_t h = twiddled_, s = size_;
-  for (int64_t r = 0; r < h; ++r) {
-    const Complex* w = weights_->data() + r * s;
-    Complex* out = shortInputs_.data() + r * s;
-    for (int64_t j = 0; j < s; ++j) out[j] = w[j] * (frame[j] * scale);
-  }
-  complexForward(shortInputs_, work_, s, h);
+  weigh(reinterpret_cast<const double*>(weights_->data()), frame.data(), scale, size_,
+        size_ * twiddled_, reinterpret_cast<double*>(shortInputs_.data()));
+  complexForward(shortInputs_, work_, size_, twiddled_);
   return exponent;
 }
 

@@ -172,6 +172,52 @@ TEST_F(LargeImage, LetsGoOfTheFullDataWhenTheDrawingMovesOn) {
             std::string::npos);
 }
 
+// A compact matrix of 4100 rows of which rows 1000 to 1200 are kept: each element is its stored
+// value plus the offset, rows outside the kept band are NaN, and the image and the mesh drawn
+// from it over the same cells share one display grid.
+std::shared_ptr<gfx::CompactMatrix> compactBand(int64_t rows, int64_t cols) {
+  auto m = std::make_shared<gfx::CompactMatrix>();
+  m->rows = rows;
+  m->cols = cols;
+  m->firstRow = 999;
+  m->keptRows = 201;
+  m->values = std::shared_ptr<float[]>(new float[static_cast<size_t>(201 * cols)]);
+  for (int64_t c = 0; c < m->cols; ++c) {
+    for (int64_t r = 0; r < m->keptRows; ++r) m->column(c)[r] = static_cast<float>(r + 1000);
+  }
+  m->offset = -0.5;
+  m->finiteRange = gfx::Range{-1, 2};  // as its maker says, not scanned
+  return m;
+}
+
+TEST_F(LargeImage, ACompactMatrixShowsItsKeptRowsOffsetAndSharesItsDisplay) {
+  const std::shared_ptr<const gfx::CompactMatrix> band = compactBand(kRows, kCols);
+  const NumArray x = NumArray::row({1, 2, 3}), y = NumArray::row(oneToN(kRows));
+  gfx::selectFigure(240);
+  const gfx::Handle image = gfx::imageScaled(x, y, band);
+  gfx::setProperty(gfx::currentAxes(), "YLim", NumArray::row({1000, 1100}));
+  gfx::selectFigure(241);
+  const gfx::Handle mesh = gfx::meshSurface(x, y, band);
+  gfx::setAxisLimits({1, 3, 1000, 1100, -1, 2});
+  gfx::settleDrawing();
+
+  const gfx::DisplayGrid& grid = gfx::displayGrid(image);
+  EXPECT_EQ(&gfx::displayGrid(mesh), &grid) << "one display for both";
+  EXPECT_EQ(grid.rows, 103);  // rows 999 to 1101
+  EXPECT_TRUE(std::isnan(grid.values[0])) << "row 999 was not kept";
+  EXPECT_EQ(grid.values[1], 999.5);  // row 1000: 1000 - 0.5
+  EXPECT_EQ(grid.values[2 * grid.rows + 102], 1100.5);
+  EXPECT_EQ(window(240)["axes"][0]["images"][0]["colourRange"], json::array({-1, 2}));
+
+  // Another band of rows is another display.
+  gfx::selectFigure(242);
+  const gfx::Handle other = gfx::imageScaled(x, y, band);
+  gfx::setProperty(gfx::currentAxes(), "YLim", NumArray::row({1000, 1050}));
+  gfx::settleDrawing();
+  EXPECT_NE(&gfx::displayGrid(other), &grid);
+  EXPECT_EQ(gfx::displayGrid(other).rows, 53);
+}
+
 TEST_F(LargeImage, ReadsBackWholeWhileTheFullDataIsHeld) {
   const gfx::Handle image = draw();
   EXPECT_TRUE(sameValues(gfx::getProperty(image, "CData"), values()));
