@@ -54,8 +54,8 @@ Band keptRows(Band band, int64_t rows, int64_t cols) {
 
 // The level (dB of a magnitude) that the levels are kept relative to: that of a tone filling the
 // binary range of the signal's largest sample in one windowed segment. The strongest bins then
-// lie near 0 dB, where single precision holds a level to about 1e-7 dB, whether the signal is at
-// full scale or at 1e-170.
+// lie within some tens of dB of 0, where single precision holds a level to about 1e-6 dB,
+// whether the signal is at full scale or at 1e-170.
 double referenceLevel(const utilities::SpectrogramSegments& segments) {
   double largest = 0;
   for (double v : segments.emphasised) largest = std::max(largest, std::fabs(v));
@@ -81,7 +81,7 @@ struct Worker {
 
 // The largest finite power of the last transform over all bins 1 to N/2, the smallest that is
 // finite and not 0, and whether 0 or infinity occur; NaN is passed over. Read along the runs, in
-// no particular order, with branch-free reductions that vectorise.
+// no particular order.
 struct PowerRange {
   double largest = -kInf, smallestPositive = kInf;
   bool zero = false, infinite = false;
