@@ -10,8 +10,8 @@
 // as a multiple of the largest pass's image (24064 rows by the columns of the 256-sample pass)
 // in double precision.
 //
-//   build/bench/high_run_bench                       all cases on all cores
-//   build/bench/high_run_bench --benchmark_filter=/1$  the same on one thread
+//   build/bench/high_run_bench                                  every case, all cores and one
+//   build/bench/high_run_bench --benchmark_filter=threads:0     on all cores only
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -179,27 +179,26 @@ void HighRun(benchmark::State& state, const std::string& source, double userSeco
   state.counters["peak_over_image"] = report.peakBytes / report.imageBytes;
 }
 
-// Thread counts: 0 follows the machine, 1 is one thread.
-BENCHMARK_CAPTURE(HighRun, MonoFile5s, std::string("User wave file"), 5.0)
-    ->ArgName("threads")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(HighRun, MonoFile10s, std::string("User wave file"), 10.0)
-    ->ArgName("threads")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(HighRun, HaldorOne, std::string("Haldor - One"), 0.0)
-    ->ArgName("threads")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1);
+// Each case on all cores (threads:0) and on one (threads:1).
+const bool kRegistered = [] {
+  const struct {
+    const char* name;
+    const char* source;
+    double userSeconds;
+  } cases[] = {{"MonoFile5s", "User wave file", 5.0},
+               {"MonoFile10s", "User wave file", 10.0},
+               {"HaldorOne", "Haldor - One", 0.0}};
+  for (const auto& c : cases) {
+    benchmark::RegisterBenchmark((std::string("HighRun/") + c.name).c_str(), HighRun, c.source,
+                                 c.userSeconds)
+        ->ArgName("threads")
+        ->Arg(0)
+        ->Arg(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1);
+  }
+  return true;
+}();
 
 }  // namespace
