@@ -55,7 +55,9 @@ enum class YDirection { Normal, Reverse };
 enum class ControlStyle { Edit, Popup, CheckBox, PushButton, StaticText, Frame };
 enum class DialogKind { Error, Help, Warning };
 
-// Position and size: left, bottom, width, height, in the object's "Units".
+// Position and size: left, top, width, height, from the top-left corner of the screen (a figure)
+// or of the window (a control, a pixel-placed axes), in pixels or, in "normalized" units, as parts
+// of it. In normalized units the second value of a control or an axes is its bottom.
 using Box = std::array<double, 4>;
 
 struct RootState {
