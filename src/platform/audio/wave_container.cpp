@@ -62,6 +62,8 @@ std::string kindOf(std::string_view head) {
 
 // A format chunk larger than this is no format chunk (the extensible one has 40 bytes).
 constexpr uint32_t largestFormat = 1 << 16;
+// The data size of a file whose writer never came back to fill it in.
+constexpr uint32_t sizeLeftOpen = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -92,8 +94,9 @@ std::variant<WaveLayout, NotWave, DamagedWave> findWaveLayout(std::FILE* file, i
       haveFormat = true;
     } else if (id == "data" && !haveData) {
       layout.dataOffset = content;
-      layout.statedDataBytes = size;
       layout.dataBytes = std::min<int64_t>(size, length - content);
+      // A size left open promises only what the file holds: nothing is missing.
+      layout.statedDataBytes = size == sizeLeftOpen ? layout.dataBytes : size;
       haveData = true;
     }
     at = content + size + (size & 1);

@@ -251,6 +251,24 @@ std::string riffWave(const std::string& chunks) {
   return "RIFF" + le32(static_cast<uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
 }
 
+TEST(WaveReaderTest, ADataSizeLeftOpenIsReadToTheEndOfTheFileWithoutAWarning) {
+  ScratchFolder folder;
+  const std::vector<int64_t> codes = someCodes(16, 2 * 300);
+  writeCodes(folder / "whole.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, 16, codes);
+  std::ifstream in(folder / "whole.wav", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  const size_t dataSize = bytes.find("data") + 4;
+  bytes.replace(dataSize, 4, le32(0xFFFFFFFF));
+  const std::string file = folder / "streamed.wav";
+  std::ofstream(file, std::ios::binary) << bytes;
+
+  rt::ConsoleCapture console;
+  const audio::WaveData wave = audio::readWave(file);
+  ASSERT_EQ(wave.samples.rows(), 300);
+  EXPECT_EQ(wave.samples.at(300, 2), codes.back() / 32768.0);
+  EXPECT_EQ(console.text(), "");
+}
+
 TEST(WaveReaderTest, MetadataChunksAnywhereLeaveTheSamplesAsTheyAre) {
   ScratchFolder folder;
   const std::string format = le16(1) + le16(2) + le32(8000) + le32(32000) + le16(4) + le16(16);
