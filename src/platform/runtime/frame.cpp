@@ -2,30 +2,38 @@
 
 namespace rt {
 namespace {
-// The program runs its bodies on one thread; each thread keeps its own stack all the same.
-thread_local Frame* innermost = nullptr;
+// Each thread keeps its own chain; a thread doing a step for a waiting one continues that one's.
+thread_local Frame* innermostFrame = nullptr;
 }  // namespace
 
 Frame::Frame(std::string_view file, std::string_view function, const LocalTable* locals) noexcept
-    : file_(file), function_(function), locals_(locals), outer_(innermost) {
-  innermost = this;
+    : file_(file), function_(function), locals_(locals), outer_(innermostFrame) {
+  innermostFrame = this;
 }
 
-Frame::~Frame() { innermost = outer_; }
+Frame::~Frame() { innermostFrame = outer_; }
 
 std::vector<ErrorFrame> Frame::snapshot() {
   std::vector<ErrorFrame> frames;
-  for (const Frame* f = innermost; f != nullptr; f = f->outer_) {
-    frames.push_back({std::string(f->file_), std::string(f->function_), f->line_});
+  for (const Frame* f = innermostFrame; f != nullptr; f = f->outer_) {
+    frames.push_back({std::string(f->file_), std::string(f->function_), f->line()});
   }
   return frames;
 }
 
 const LocalTable* Frame::currentLocalTable() noexcept {
-  for (const Frame* f = innermost; f != nullptr; f = f->outer_) {
+  for (const Frame* f = innermostFrame; f != nullptr; f = f->outer_) {
     if (f->locals_ != nullptr) return f->locals_;
   }
   return nullptr;
 }
+
+Frame* Frame::innermost() noexcept { return innermostFrame; }
+
+Frame::ContinuedFrom::ContinuedFrom(Frame* outer) noexcept : previous_(innermostFrame) {
+  innermostFrame = outer;
+}
+
+Frame::ContinuedFrom::~ContinuedFrom() { innermostFrame = previous_; }
 
 }  // namespace rt
