@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/runtime/allocation_failure.h"
 #include "platform/runtime/program_files.h"
 
 // Defaults of the sanitizer run-times (read before main): allocations too large for the machine
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   // The program's own files are where each test puts them: none is taken from the build's share
   // folder behind a test's back.
   rt::setProgramDataFolder({});
+  rt::installAllocationFailureHandler();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

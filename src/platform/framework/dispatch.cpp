@@ -5,6 +5,7 @@
 #include "platform/framework/handles_record.h"
 #include "platform/framework/window_marks.h"
 #include "platform/graphics/graphics.h"
+#include "platform/runtime/allocation_failure.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/function_table.h"
@@ -71,6 +72,11 @@ void dispatchControlCallback(gfx::Handle control) {
 }
 
 void showHandlerError(const std::exception& error) {
+  // A refused allocation that no entry turned into the run's error yet.
+  if (const auto* refused = dynamic_cast<const std::bad_alloc*>(&error)) {
+    showHandlerError(rt::outOfMemoryError(*refused));
+    return;
+  }
   std::string report = rt::formatErrorReport(error);
   if (!report.empty() && report.back() == '\n') report.pop_back();
   rt::consoleLine(report);

@@ -1,5 +1,6 @@
 #include "platform/runtime/entry.h"
 
+#include "platform/runtime/allocation_failure.h"
 #include "platform/runtime/error.h"
 
 namespace rt {
@@ -55,7 +56,11 @@ std::vector<NumArray> callEntry(const Declaration& d, int resultCount,
     call.results.push_back(NumArray::undefined(std::string(name)));
   }
 
-  d.body(call);
+  try {
+    d.body(call);
+  } catch (const std::bad_alloc& failure) {
+    throw outOfMemoryError(failure);
+  }
 
   std::vector<NumArray> out;
   if (hasTrailingList(d.outputs)) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "platform/runtime/allocation_failure.h"
 #include "platform/runtime/frame.h"
 
 namespace rt {
@@ -108,6 +109,9 @@ std::string formatErrorReport(const Error& error) {
 
 std::string formatErrorReport(const std::exception& error) {
   if (const auto* own = dynamic_cast<const Error*>(&error)) return formatErrorReport(*own);
+  if (const auto* refused = dynamic_cast<const std::bad_alloc*>(&error)) {
+    return formatErrorReport(outOfMemoryError(*refused));
+  }
   return std::string("Exception!  File: No File Info., Line: 0\n    ") + error.what() + "\n";
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/runtime/allocation_failure.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/number_text.h"
@@ -60,6 +61,7 @@ int exitStatusFrom(const std::vector<NumArray>& results) {
 
 int runMainRoutine(int argc, char** argv, const Declaration& mainFunction, int resultCount,
                    const ProgramDescriptor& descriptor, const GraphicsSystem& graphics) {
+  installAllocationFailureHandler();
   const bool started = runStage([&] {
     setProgramTable(std::vector<FunctionRow>(descriptor.functions,
                                              descriptor.functions + descriptor.functionCount));
