@@ -8,6 +8,7 @@
 #include "engine/run_playback.h"
 #include "platform/audio/wave_writer.h"
 #include "platform/runtime/array_ops.h"
+#include "platform/runtime/compute_aside.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/frame.h"
 #include "platform/runtime/number_text.h"
@@ -110,55 +111,71 @@ void body(rt::Invocation& call) {
 
   // The impulse response: the inverse transform of length Fs over the first Fs points of the
   // response (the last point, -1 Hz, is left out), real part, cut by round(garbage) samples.
-  frame.at(57);
-  const auto fftLength = static_cast<int64_t>(Fs.toDouble());
-  const std::span<const Complex> response = complex_freqresp.complexData();
-  const std::vector<Complex> impulse = dsp::inverseFft(
-      response.first(std::min<size_t>(response.size(), static_cast<size_t>(fftLength))), fftLength);
-  std::vector<double> impulseReal(impulse.size());
-  for (size_t i = 0; i < impulse.size(); ++i) impulseReal[i] = impulse[i].real();
-  const NumArray fullImpulse = NumArray::row(std::move(impulseReal));
-  frame.at(58);
-  const double kept = Fs.toDouble() - std::round(garbage.toDouble());
-  const NumArray impresp =
-      kept >= 1 ? fullImpulse.elements(1, static_cast<int64_t>(kept)) : NumArray::zeros(1, 0);
+  // The transforms and the steps over the whole source run aside (compute_aside.h) while the
+  // windows repaint; the diagnostic figures between them are drawn here.
+  NumArray impresp;
+  rt::computeAside([&] {
+    frame.at(57);
+    const auto fftLength = static_cast<int64_t>(Fs.toDouble());
+    const std::span<const Complex> response = complex_freqresp.complexData();
+    const std::vector<Complex> impulse = dsp::inverseFft(
+        response.first(std::min<size_t>(response.size(), static_cast<size_t>(fftLength))),
+        fftLength);
+    std::vector<double> impulseReal(impulse.size());
+    for (size_t i = 0; i < impulse.size(); ++i) impulseReal[i] = impulse[i].real();
+    const NumArray fullImpulse = NumArray::row(std::move(impulseReal));
+    frame.at(58);
+    const double kept = Fs.toDouble() - std::round(garbage.toDouble());
+    impresp =
+        kept >= 1 ? fullImpulse.elements(1, static_cast<int64_t>(kept)) : NumArray::zeros(1, 0);
+  });
 
   if (drawing) biquad_figures::impulse(frame, t, impresp, Fs);
 
   // Filtering, level match at the resonance bin, mixing at the threshold.
-  frame.at(84);
-  NumArray out = utilities::conv_ola2(impresp, sig, NumArray::scalar(4.0 * impresp.numel()));
-  frame.at(86);
-  sig.set(out.numel(), 0.0);
   frame.at(89);
   const NumArray respeak = Wn.isComplex()
                                ? NumArray::complexScalar({std::round(WnValue.real() / kTwoPi),
                                                           std::round(WnValue.imag() / kTwoPi)})
                                : NumArray::scalar(std::round(Wn.toDouble() / kTwoPi));
-  frame.at(91);
-  const NumArray outfreq = utilities::fft22(out, Fs, NumArray::scalar(0));
-  frame.at(95);
-  const double outpeak = outfreq.at(rt::toIndex(respeak));
-  frame.at(98);
-  const NumArray sigfreq = utilities::fft22(sig, Fs, NumArray::scalar(0));
-  frame.at(99);
-  const double sigpeak = sigfreq.at(rt::toIndex(respeak));
+  NumArray out, outfreq, sigfreq;
+  double outpeak = 0, sigpeak = 0;
+  rt::computeAside([&] {
+    frame.at(84);
+    out = utilities::conv_ola2(impresp, sig, NumArray::scalar(4.0 * impresp.numel()));
+    frame.at(86);
+    sig.set(out.numel(), 0.0);
+    frame.at(91);
+    outfreq = utilities::fft22(out, Fs, NumArray::scalar(0));
+    frame.at(95);
+    outpeak = outfreq.at(rt::toIndex(respeak));
+    frame.at(98);
+    sigfreq = utilities::fft22(sig, Fs, NumArray::scalar(0));
+    frame.at(99);
+    sigpeak = sigfreq.at(rt::toIndex(respeak));
+  });
 
   if (drawing) biquad_figures::spectra(frame, sigfreq, outfreq);
 
-  frame.at(116);
-  const double match = std::pow(10.0, (sigpeak - outpeak) / 20.0);
-  for (double& v : out.mutableReal()) v *= match;
-  frame.at(117);
-  const NumArray outfreq2 = utilities::fft22(out, Fs, NumArray::scalar(0));
+  NumArray outfreq2;
+  rt::computeAside([&] {
+    frame.at(116);
+    const double match = std::pow(10.0, (sigpeak - outpeak) / 20.0);
+    for (double& v : out.mutableReal()) v *= match;
+    frame.at(117);
+    outfreq2 = utilities::fft22(out, Fs, NumArray::scalar(0));
+  });
 
   if (drawing) biquad_figures::normalisedSpectra(frame, sigfreq, outfreq2, respeak);
 
-  frame.at(131);
-  const NumArray outtotal = out * std::pow(10.0, thresh.toDouble() / 20.0) + sig;
-  out = NumArray();  // the filtered signal is not needed any more; long sources are large
-  frame.at(132);
-  const NumArray outtotalfreq = utilities::fft22(outtotal, Fs, NumArray::scalar(0));
+  NumArray outtotal, outtotalfreq;
+  rt::computeAside([&] {
+    frame.at(131);
+    outtotal = out * std::pow(10.0, thresh.toDouble() / 20.0) + sig;
+    out = NumArray();  // the filtered signal is not needed any more; long sources are large
+    frame.at(132);
+    outtotalfreq = utilities::fft22(outtotal, Fs, NumArray::scalar(0));
+  });
 
   if (drawing) biquad_figures::outputSpectra(frame, f, sigfreq, outtotalfreq, Fs, thresh);
 
@@ -204,12 +221,17 @@ void body(rt::Invocation& call) {
   frame.at(238);
   if (isOne(savfiles)) {
     frame.at(239);
-    audio::writeWave(
-        outtotal2, Fs.toDouble(),
+    const std::string resultFile =
         rt::joinText({path, NumArray::text("\\res"), rt::numberToText(p), NumArray::text("out")})
-            .toUtf8());
+            .toUtf8();
     frame.at(240);
-    audio::writeWave(sig2, Fs.toDouble(), rt::joinText({path, NumArray::text("\\input")}).toUtf8());
+    const std::string inputFile = rt::joinText({path, NumArray::text("\\input")}).toUtf8();
+    rt::computeAside([&] {
+      frame.at(239);
+      audio::writeWave(outtotal2, Fs.toDouble(), resultFile);
+      frame.at(240);
+      audio::writeWave(sig2, Fs.toDouble(), inputFile);
+    });
   }
 
   call.results[0] = sigfreq;

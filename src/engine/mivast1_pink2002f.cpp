@@ -12,6 +12,7 @@
 #include "platform/audio/wave_writer.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/array_ops.h"
+#include "platform/runtime/compute_aside.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/frame.h"
@@ -46,11 +47,13 @@ double energy(const NumArray& row) { return energyOfFirst(row, static_cast<doubl
 void resonancePass(RunValues& run, int k, const std::vector<NumArray>& inputs) {
   static const NumArray model = rt::functionValueOf(biquad_res2fDeclaration);
   const std::vector<NumArray> results = rt::callFunctionValue(model, 5, inputs);
-  run.sigfreq.setRow(k, results[0]);
-  run.freqrespp.setRow(k, results[1]);
-  run.impresp.setRow(k, results[2]);
-  run.outtotal.setRow(k, results[3]);
-  run.outtotalfreq.setRow(k, results[4]);
+  rt::computeAside([&] {
+    run.sigfreq.setRow(k, results[0]);
+    run.freqrespp.setRow(k, results[1]);
+    run.impresp.setRow(k, results[2]);
+    run.outtotal.setRow(k, results[3]);
+    run.outtotalfreq.setRow(k, results[4]);
+  });
 }
 
 void inputFigure(rt::Frame& frame, const RunValues& run, const NumArray& source1,
@@ -212,8 +215,10 @@ void mivast1_pink2002f(const NumArray& f0, const NumArray& f1, const NumArray& p
   frame.at(498);
   if (isOne(savfiles)) {
     frame.at(499);
-    audio::writeWave((run.outtotal.rowOf(1) + run.outtotal.rowOf(2)) / 2.0, Fs.toDouble(),
-                     rt::joinText({path, NumArray::text("\\res1_and_2_out")}).toUtf8());
+    const std::string file = rt::joinText({path, NumArray::text("\\res1_and_2_out")}).toUtf8();
+    rt::computeAside([&] {
+      audio::writeWave((run.outtotal.rowOf(1) + run.outtotal.rowOf(2)) / 2.0, Fs.toDouble(), file);
+    });
   }
 
   frame.at(503);

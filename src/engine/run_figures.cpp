@@ -6,6 +6,7 @@
 
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/array_ops.h"
+#include "platform/runtime/compute_aside.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/number_text.h"
 #include "utilities/dbadd.h"
@@ -363,7 +364,8 @@ void convolutionDetails(rt::Frame& frame, const RunValues& run, const NumArray& 
   gfx::xLabel(text("Time"));
 }
 
-void figure129(rt::Frame& frame, const RunValues& run, const NumArray& padded,
+// `outputs` are the rows of `outtotal`.
+void figure129(rt::Frame& frame, const NumArray (&outputs)[2], const NumArray& padded,
                const NumArray& timp2, const NumArray& timp3) {
   frame.at(453);
   gfx::selectFigure(129);
@@ -378,7 +380,7 @@ void figure129(rt::Frame& frame, const RunValues& run, const NumArray& padded,
   frame.at(458);
   gfx::tile(3, 1, 2);
   frame.at(459);
-  gfx::linePlot(timp3, run.outtotal.rowOf(1), "r");
+  gfx::linePlot(timp3, outputs[0], "r");
   frame.at(460);
   timeAxes(timp3);
   frame.at(461);
@@ -386,7 +388,7 @@ void figure129(rt::Frame& frame, const RunValues& run, const NumArray& padded,
   frame.at(462);
   gfx::tile(3, 1, 3);
   frame.at(463);
-  gfx::linePlot(timp3, run.outtotal.rowOf(2), "g");
+  gfx::linePlot(timp3, outputs[1], "g");
   frame.at(464);
   timeAxes(timp3);
   frame.at(465);
@@ -426,11 +428,15 @@ void drawRunFigures(rt::Frame& frame, const RunValues& run) {
   // The source followed by one impulse response's length of zeros (as long as timp2 below), and
   // the sum of the two outputs; with verbosity "High", the long curves of the detailed figures.
   const double lengthImpresp = run.length_impresp.toDouble();
-  const NumArray padded =
-      rt::joinRows({run.sig, NumArray::zeros(1, static_cast<int64_t>(lengthImpresp))});
   const bool detailed = run.verbosity.textEquals("High");
-  const NumArray summed = detailed ? run.outtotal.rowOf(1) + run.outtotal.rowOf(2) : NumArray();
-  const DetailCurves curves = detailed ? makeDetailCurves(run, padded, summed) : DetailCurves{};
+  NumArray padded, summed;
+  DetailCurves curves;
+  rt::computeAside([&] {
+    padded = rt::joinRows({run.sig, NumArray::zeros(1, static_cast<int64_t>(lengthImpresp))});
+    if (!detailed) return;
+    summed = run.outtotal.rowOf(1) + run.outtotal.rowOf(2);
+    curves = makeDetailCurves(run, padded, summed);
+  });
 
   const double m = rt::maxOf(run.peak_dip);
   figure105(frame, run, m);
@@ -444,17 +450,25 @@ void drawRunFigures(rt::Frame& frame, const RunValues& run) {
   frame.at(308);
   if (run.verbosity.textEquals("High")) impulseDetails(frame, run, timp, curves);
 
-  frame.at(343);
-  const NumArray timp2 = rt::colon(1, lengthImpresp + run.lensig.toDouble()) / run.Fs;
-  frame.at(344);
-  const NumArray timp3 = timp2.elements(1, timp2.numel() - 1);
+  NumArray timp2, timp3;
+  rt::computeAside([&] {
+    frame.at(343);
+    timp2 = rt::colon(1, lengthImpresp + run.lensig.toDouble()) / run.Fs;
+    frame.at(344);
+    timp3 = timp2.elements(1, timp2.numel() - 1);
+  });
 
   frame.at(346);
   if (run.verbosity.textEquals("High")) {
     convolutionDetails(frame, run, padded, timp2, timp3, curves);
   }
 
-  figure129(frame, run, padded, timp2, timp3);
+  NumArray outputs[2];
+  rt::computeAside([&] {
+    outputs[0] = run.outtotal.rowOf(1);
+    outputs[1] = run.outtotal.rowOf(2);
+  });
+  figure129(frame, outputs, padded, timp2, timp3);
 
   frame.at(477);
   if (run.verbosity.textEquals("High")) figure130(frame, summed, timp3, curves);

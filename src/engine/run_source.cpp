@@ -7,6 +7,7 @@
 #include "platform/audio/wave_reader.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/array_ops.h"
+#include "platform/runtime/compute_aside.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/program_files.h"
 #include "platform/signal/resample.h"
@@ -140,50 +141,65 @@ NumArray copyFirstChannel(const NumArray& samples) {
 
 NumArray storedExcerpt(rt::Frame& frame, const Excerpt& excerpt, const NumArray& Fs,
                        const NumArray& fo) {
+  // Reading and resampling run aside (compute_aside.h); the rate check's dialog between them
+  // belongs to the program thread.
   frame.at(excerpt.line);
-  audio::WaveData wave = audio::readWave(rt::findProgramFile(excerpt.file), excerpt.frames);
-  NumArray sig = wave.samples;
-  if (excerpt.firstRow > 0) sig = keepRows(sig, excerpt.firstRow, excerpt.lastRow);
-  if (excerpt.copyFirstChannel) sig = copyFirstChannel(sig);
-  sig = sig * excerpt.gain;
-  const NumArray Fs2 = NumArray::scalar(wave.rate);
+  NumArray sig, Fs2;
+  const std::string file = rt::findProgramFile(excerpt.file);
+  rt::computeAside([&] {
+    audio::WaveData wave = audio::readWave(file, excerpt.frames);
+    sig = wave.samples;
+    if (excerpt.firstRow > 0) sig = keepRows(sig, excerpt.firstRow, excerpt.lastRow);
+    if (excerpt.copyFirstChannel) sig = copyFirstChannel(sig);
+    sig = sig * excerpt.gain;
+    Fs2 = NumArray::scalar(wave.rate);
+  });
   frame.at(excerpt.line + 1);
   checkFileRate(Fs2, fo);
-  frame.at(excerpt.line + 4);
-  sig = sumOfColumnsOverTwo(sig);
-  frame.at(excerpt.line + 5);
-  sig = dsp::resampleRational(sig, static_cast<int64_t>(Fs.toDouble()),
-                              static_cast<int64_t>(Fs2.toDouble()));
-  frame.at(excerpt.line + 6);
-  return rt::transpose(sig);
+  rt::computeAside([&] {
+    frame.at(excerpt.line + 4);
+    sig = sumOfColumnsOverTwo(sig);
+    frame.at(excerpt.line + 5);
+    sig = dsp::resampleRational(sig, static_cast<int64_t>(Fs.toDouble()),
+                                static_cast<int64_t>(Fs2.toDouble()));
+    frame.at(excerpt.line + 6);
+    sig = rt::transpose(sig);
+  });
+  return sig;
 }
 
 NumArray userFile(rt::Frame& frame, const NumArray& user_input, const NumArray& Fs,
                   const NumArray& fo) {
   frame.at(126);
-  audio::WaveData wave = audio::readWave(user_input.toUtf8());
-  // A file without samples would only fail later, at the input figure, with an index error that
-  // does not say which file was empty.
-  if (wave.samples.rows() == 0) {
-    throw rt::Error("The WAV file " +
-                        audio::quotedFileName(audio::waveFilePath(user_input.toUtf8())) +
-                        " holds no sample frames.",
-                    rt::ErrorKind::File);
-  }
-  NumArray sig = wave.samples;
-  const NumArray Fs2 = NumArray::scalar(wave.rate);
+  const std::string name = user_input.toUtf8();
+  NumArray sig, Fs2;
+  rt::computeAside([&] {
+    audio::WaveData wave = audio::readWave(name);
+    // A file without samples would only fail later, at the input figure, with an index error
+    // that does not say which file was empty.
+    if (wave.samples.rows() == 0) {
+      throw rt::Error("The WAV file " + audio::quotedFileName(audio::waveFilePath(name)) +
+                          " holds no sample frames.",
+                      rt::ErrorKind::File);
+    }
+    sig = wave.samples;
+    Fs2 = NumArray::scalar(wave.rate);
+  });
   frame.at(127);
   checkFileRate(Fs2, fo);
-  frame.at(130);
-  if (sig.cols() > 1) {
-    frame.at(131);
-    sig = sumOfColumnsOverTwo(sig);
-  }
-  frame.at(133);
-  sig = dsp::resampleRational(sig, static_cast<int64_t>(Fs.toDouble()),
-                              static_cast<int64_t>(Fs2.toDouble()));
-  frame.at(134);
-  return rt::transpose(sig);
+  rt::computeAside([&] {
+    frame.at(130);
+    if (sig.cols() > 1) {
+      frame.at(131);
+      sig = sumOfColumnsOverTwo(sig);
+    }
+    frame.at(133);
+    sig = dsp::resampleRational(sig, static_cast<int64_t>(Fs.toDouble()),
+                                static_cast<int64_t>(Fs2.toDouble()));
+    frame.at(134);
+    sig = rt::transpose(sig);
+  });
+  return sig;
 }
 
 }  // namespace
@@ -193,7 +209,7 @@ Source buildSource(rt::Frame& frame, const NumArray& source1, const NumArray& Fs
   Source source;
   frame.at(78);
   if (source1.textEquals(common::kPinkNoiseBursts)) {
-    source.sig = pinkBursts(frame, Fs, lenburst, source.window);
+    rt::computeAside([&] { source.sig = pinkBursts(frame, Fs, lenburst, source.window); });
     return source;
   }
   frame.at(125);

@@ -9,6 +9,7 @@
 #include "engine/spectrogram_levels.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/array_ops.h"
+#include "platform/runtime/compute_aside.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/frame.h"
 #include "platform/runtime/memory.h"
@@ -79,8 +80,12 @@ void runPass(rt::Frame& frame, const Pass& pass, const PassLines& at, const Sett
   gfx::settleDrawing();
   // Steps 1 to 5 in one sweep: the magnitudes, normalised to the band's strongest component, as
   // levels in dB, with their colour limits.
-  const PassLevels levels = passLevels(frame, at.spectrogram, at.normalise, pass.x, pass.segsize,
-                                       nlap, pass.ntrans, f0, f1, memory, pass.title);
+  // The sweep runs aside (compute_aside.h) while the windows repaint.
+  PassLevels levels;
+  rt::computeAside([&] {
+    levels = passLevels(frame, at.spectrogram, at.normalise, pass.x, pass.segsize, nlap,
+                        pass.ntrans, f0, f1, memory, pass.title);
+  });
   frame.at(at.compress);
   static_assert(kCompr == 1 && kGain == 1);
   frame.at(at.levels);
@@ -176,7 +181,8 @@ void spectroplot(const NumArray& sig, const NumArray& impresp, const NumArray& o
           settings, memory);
 
   frame.at(kLines[1].spectrogram);
-  const NumArray filters = impresp.rowOf(1) + impresp.rowOf(2);
+  NumArray filters;
+  rt::computeAside([&] { filters = impresp.rowOf(1) + impresp.rowOf(2); });
   runPass(frame,
           {filters, segsize, ntrans, static_cast<double>(impresp.cols()), 240, 241,
            "Spectrogram of combined filters (impulse resp)"},
@@ -184,7 +190,8 @@ void spectroplot(const NumArray& sig, const NumArray& impresp, const NumArray& o
 
   // Passes 3 to 5: the sum of the outputs over the source's length, at three resolutions.
   frame.at(kLines[2].spectrogram);
-  const NumArray summed = sumOfRows(outtotal, static_cast<int64_t>(length));
+  NumArray summed;
+  rt::computeAside([&] { summed = sumOfRows(outtotal, static_cast<int64_t>(length)); });
   runPass(frame,
           {summed, segsize, ntrans, length, 250, 251,
            "Spectrogram of output (same res as input and impulse responses)"},

@@ -166,8 +166,7 @@ rt::NumArray resampleRational(const rt::NumArray& x, int64_t p, int64_t q) {
       std::ceil(static_cast<double>(n) * static_cast<double>(p) / static_cast<double>(q)) *
       static_cast<double>(signals);
   rt::requireMemory(8.0 * outSamples, "the resampled signal");
-  // ceil(n p / q) without forming n p.
-  const int64_t outCount = n / q * p + ((n % q) * p + q - 1) / q;
+  const int64_t outCount = resampledLength(n, p, q);
 
   rt::NumArray y =
       isRow ? rt::NumArray::zeros(1, outCount) : rt::NumArray::zeros(outCount, signals);
@@ -182,6 +181,14 @@ rt::NumArray resampleRational(const rt::NumArray& x, int64_t p, int64_t q) {
                    padded);
   }
   return y;
+}
+
+int64_t resampledLength(int64_t n, int64_t p, int64_t q) {
+  const int64_t g = std::gcd(p, q);
+  p /= g;
+  q /= g;
+  // ceil(n p / q) without forming n p.
+  return n / q * p + ((n % q) * p + q - 1) / q;
 }
 
 }  // namespace dsp

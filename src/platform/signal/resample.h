@@ -26,6 +26,9 @@ namespace dsp {
 // positive; x must be real.
 rt::NumArray resampleRational(const rt::NumArray& x, int64_t p, int64_t q);
 
+// The number of samples resampleRational gives for n samples: ceil(n p / q).
+int64_t resampledLength(int64_t n, int64_t p, int64_t q);
+
 // The prototype low-pass of resampleRational for a reduced p/q (what it convolves with at the
 // up-sampled rate, before the polyphase split): 20 max(p, q) + 1 taps, centre tap in the middle.
 // For tests and benchmarks.
