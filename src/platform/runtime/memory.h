@@ -1,16 +1,27 @@
-// A check before large allocations. Linux overcommits: an allocation the machine cannot back
-// succeeds and the process is killed later, so large images are checked against the memory
-// available first and refused with a clear out-of-memory error instead.
+// What memory the program may use. Linux overcommits: an allocation the machine cannot back
+// succeeds and the process is killed later, so runs and large images are checked against the
+// room left first and refused with a clear out-of-memory error instead.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace rt {
 
-// Bytes of memory the system reports as available now (MemAvailable), or a large number when
-// unknown.
+// The room left for the program now: the smallest of the system's available memory
+// (MemAvailable), the room under the control group's memory limit and the room under the
+// address-space limit, and what limits it, in words ("the memory the system has available",
+// "the memory limit of the program's control group", "the address-space limit").
+struct MemoryRoom {
+  double bytes = 0;
+  std::string limit;
+};
+MemoryRoom memoryRoom();
+
+// Bytes of the room left (memoryRoom().bytes).
 double availableMemoryBytes();
-// Raises the out-of-memory error when `bytes` exceed what is available.
+
+// Raises the out-of-memory error when `bytes` exceed the room left.
 void requireMemory(double bytes, std::string_view what);
 
 }  // namespace rt
