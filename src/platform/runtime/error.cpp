@@ -80,16 +80,25 @@ void throwUnknownFunction(std::string_view name) {
 
 void throwWrongKind(std::string_view what) { throw Error(std::string(what), ErrorKind::WrongKind); }
 
-void throwOutOfMemory(std::string_view what, double bytes) {
-  // One decimal, locale-free: GiB from 1 GiB on, MiB below.
+std::string memoryAmount(double bytes) {
+  // Locale-free.
   const bool large = bytes >= 1024.0 * 1024.0 * 1024.0;
   const double amount = bytes / (large ? 1024.0 * 1024.0 * 1024.0 : 1024.0 * 1024.0);
   char digits[32];
   const auto end =
       std::to_chars(digits, digits + sizeof digits, amount, std::chars_format::fixed, 1);
-  throw Error("Out of memory: " + std::string(what) + " needs about " +
-                  std::string(digits, end.ptr) + (large ? " GiB" : " MiB") +
+  return std::string(digits, end.ptr) + (large ? " GiB" : " MiB");
+}
+
+void throwOutOfMemory(std::string_view what, double bytes) {
+  throw Error("Out of memory: " + std::string(what) + " needs about " + memoryAmount(bytes) +
                   ", more than this machine has available.",
+              ErrorKind::OutOfMemory);
+}
+
+void throwOutOfMemory(std::string_view what, double bytes, double room, std::string_view where) {
+  throw Error("Out of memory: " + std::string(what) + " needs about " + memoryAmount(bytes) +
+                  ", more than the " + memoryAmount(room) + " " + std::string(where) + ".",
               ErrorKind::OutOfMemory);
 }
 

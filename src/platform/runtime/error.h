@@ -72,6 +72,11 @@ class Error : public std::exception {
 [[noreturn]] void throwUnknownFunction(std::string_view name);
 [[noreturn]] void throwWrongKind(std::string_view what);
 [[noreturn]] void throwOutOfMemory(std::string_view what, double bytes);
+// The same, naming the room there is: "... more than the 3.1 GiB <where>." (memory.h).
+[[noreturn]] void throwOutOfMemory(std::string_view what, double bytes, double room,
+                                   std::string_view where);
+// A size in bytes as people read it: one decimal, GiB from 1 GiB on, MiB below ("38.7 MiB").
+std::string memoryAmount(double bytes);
 
 // The top-level report: category line, "Exception!  File: <file>, Line: <line>", four blanks and
 // the message, then the trace as an advice line. Every line ends with a line break.

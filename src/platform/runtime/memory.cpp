@@ -70,9 +70,9 @@ double controlGroupRoom() {
     const fs::path path = fs::path(line.substr(second + 1)).relative_path();
     if (controllers.empty()) {
       for (fs::path group = fs::path("/sys/fs/cgroup") / path;; group = group.parent_path()) {
-        room = std::min(room, roomUnder(numberIn(group / "memory.max"),
-                                        numberIn(group / "memory.current"),
-                                        fieldOf(group / "memory.stat", "inactive_file")));
+        room = std::min(
+            room, roomUnder(numberIn(group / "memory.max"), numberIn(group / "memory.current"),
+                            fieldOf(group / "memory.stat", "inactive_file")));
         if (group == "/sys/fs/cgroup" || !group.has_parent_path()) break;
       }
     } else if (controllers == "memory") {
@@ -97,20 +97,21 @@ double addressSpaceRoom() {
 
 MemoryRoom memoryRoom() {
   MemoryRoom room{fieldOf("/proc/meminfo", "MemAvailable:").value_or(kUnlimited),
-                  "the memory the system has available"};
-  const auto narrower = [&](double bytes, const char* limit) {
-    if (bytes < room.bytes) room = {bytes, limit};
+                  "the system has available"};
+  const auto narrower = [&](double bytes, const char* where) {
+    if (bytes < room.bytes) room = {bytes, where};
   };
-  narrower(controlGroupRoom(), "the memory limit of the program's control group");
-  narrower(addressSpaceRoom(), "the address-space limit");
-  narrower(memoryCeiling(), "the memory the system has available");
+  narrower(controlGroupRoom(), "left under the memory limit of the program's control group");
+  narrower(addressSpaceRoom(), "left under the address-space limit");
+  narrower(memoryCeiling(), "the system has available");
   return room;
 }
 
 double availableMemoryBytes() { return memoryRoom().bytes; }
 
 void requireMemory(double bytes, std::string_view what) {
-  if (bytes > availableMemoryBytes()) throwOutOfMemory(what, bytes);
+  const MemoryRoom room = memoryRoom();
+  if (bytes > room.bytes) throwOutOfMemory(what, bytes, room.bytes, room.where);
 }
 
 }  // namespace rt

@@ -10,18 +10,20 @@ namespace rt {
 
 // The room left for the program now: the smallest of the system's available memory
 // (MemAvailable), the room under the control group's memory limit and the room under the
-// address-space limit, and what limits it, in words ("the memory the system has available",
-// "the memory limit of the program's control group", "the address-space limit").
+// address-space limit, and where it is, in words that follow an amount ("the system has
+// available", "left under the memory limit of the program's control group", "left under the
+// address-space limit").
 struct MemoryRoom {
   double bytes = 0;
-  std::string limit;
+  std::string where;
 };
 MemoryRoom memoryRoom();
 
 // Bytes of the room left (memoryRoom().bytes).
 double availableMemoryBytes();
 
-// Raises the out-of-memory error when `bytes` exceed the room left.
+// Raises the out-of-memory error, naming the need and the room, when `bytes` exceed the room
+// left.
 void requireMemory(double bytes, std::string_view what);
 
 }  // namespace rt

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/runtime/error.h"
 #include "platform/runtime/memory_ceiling.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST(MemoryRoomTest, TheAddressSpaceLimitNarrowsTheRoomAndIsNamed) {
     if (setrlimit(RLIMIT_AS, &narrow) != 0) _exit(2);
     const rt::MemoryRoom room = rt::memoryRoom();
     // Reading the room takes a little address space itself.
-    const bool named = room.limit == "the address-space limit";
+    const bool named = room.where == "left under the address-space limit";
     const bool sized = room.bytes > 448 * kMiB && room.bytes <= 512 * kMiB;
     _exit(named && sized ? 0 : 1);
   }
@@ -50,8 +51,15 @@ TEST(MemoryRoomTest, ACeilingStandsInForASmallMachine) {
   {
     const rt::MemoryCeiling small(64 * kMiB);
     EXPECT_EQ(rt::availableMemoryBytes(), 64 * kMiB);
-    EXPECT_EQ(rt::memoryRoom().limit, "the memory the system has available");
-    EXPECT_THROW(rt::requireMemory(65 * kMiB, "a block"), std::exception);
+    EXPECT_EQ(rt::memoryRoom().where, "the system has available");
+    try {
+      rt::requireMemory(65 * kMiB, "a block");
+      ADD_FAILURE() << "65 MiB fitted into 64";
+    } catch (const rt::Error& error) {
+      EXPECT_EQ(error.message(),
+                "Out of memory: a block needs about 65.0 MiB, more than the 64.0 MiB the system "
+                "has available.");
+    }
     EXPECT_NO_THROW(rt::requireMemory(63 * kMiB, "a block"));
   }
   EXPECT_GT(rt::availableMemoryBytes(), 64 * kMiB);
