@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/source_labels.h"
+#include "engine/run_saving_check.h"
 #include "platform/audio/wave_file_name.h"
 #include "platform/audio/wave_reader.h"
 #include "platform/graphics/graphics.h"
@@ -139,9 +140,11 @@ NumArray copyFirstChannel(const NumArray& samples) {
 }
 
 NumArray storedExcerpt(rt::Frame& frame, const Excerpt& excerpt, const NumArray& Fs,
-                       const NumArray& fo) {
+                       const NumArray& fo, const NumArray& path, const NumArray& savfiles) {
   frame.at(excerpt.line);
-  audio::WaveData wave = audio::readWave(rt::findProgramFile(excerpt.file), excerpt.frames);
+  const std::string name = rt::findProgramFile(excerpt.file);
+  checkSavingSparesSource(path, savfiles, name);
+  audio::WaveData wave = audio::readWave(name, excerpt.frames);
   NumArray sig = wave.samples;
   if (excerpt.firstRow > 0) sig = keepRows(sig, excerpt.firstRow, excerpt.lastRow);
   if (excerpt.copyFirstChannel) sig = copyFirstChannel(sig);
@@ -159,9 +162,11 @@ NumArray storedExcerpt(rt::Frame& frame, const Excerpt& excerpt, const NumArray&
 }
 
 NumArray userFile(rt::Frame& frame, const NumArray& user_input, const NumArray& Fs,
-                  const NumArray& fo) {
+                  const NumArray& fo, const NumArray& path, const NumArray& savfiles) {
   frame.at(126);
-  audio::WaveData wave = audio::readWave(user_input.toUtf8());
+  const std::string name = user_input.toUtf8();
+  checkSavingSparesSource(path, savfiles, name);
+  audio::WaveData wave = audio::readWave(name);
   // A file without samples would only fail later, at the input figure, with an index error that
   // does not say which file was empty.
   if (wave.samples.rows() == 0) {
@@ -189,7 +194,8 @@ NumArray userFile(rt::Frame& frame, const NumArray& user_input, const NumArray& 
 }  // namespace
 
 Source buildSource(rt::Frame& frame, const NumArray& source1, const NumArray& Fs,
-                   const NumArray& fo, const NumArray& lenburst, const NumArray& user_input) {
+                   const NumArray& fo, const NumArray& lenburst, const NumArray& user_input,
+                   const NumArray& path, const NumArray& savfiles) {
   Source source;
   frame.at(78);
   if (source1.textEquals(common::kPinkNoiseBursts)) {
@@ -198,13 +204,13 @@ Source buildSource(rt::Frame& frame, const NumArray& source1, const NumArray& Fs
   }
   frame.at(125);
   if (source1.textEquals(common::kUserWaveFile)) {
-    source.sig = userFile(frame, user_input, Fs, fo);
+    source.sig = userFile(frame, user_input, Fs, fo, path, savfiles);
     return source;
   }
   for (const Excerpt& excerpt : kExcerpts) {
     frame.at(excerpt.labelLine);
     if (source1.textEquals(excerpt.label)) {
-      source.sig = storedExcerpt(frame, excerpt, Fs, fo);
+      source.sig = storedExcerpt(frame, excerpt, Fs, fo, path, savfiles);
       return source;
     }
   }
