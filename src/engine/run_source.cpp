@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/source_labels.h"
+#include "engine/run_saving_check.h"
 #include "platform/audio/wave_file_name.h"
 #include "platform/audio/wave_reader.h"
 #include "platform/graphics/graphics.h"
@@ -140,14 +141,15 @@ NumArray copyFirstChannel(const NumArray& samples) {
 }
 
 NumArray storedExcerpt(rt::Frame& frame, const Excerpt& excerpt, const NumArray& Fs,
-                       const NumArray& fo) {
+                       const NumArray& fo, const NumArray& path, const NumArray& savfiles) {
   // Reading and resampling run aside (compute_aside.h); the rate check's dialog between them
   // belongs to the program thread.
   frame.at(excerpt.line);
+  const std::string name = rt::findProgramFile(excerpt.file);
+  checkSavingSparesSource(path, savfiles, name);
   NumArray sig, Fs2;
-  const std::string file = rt::findProgramFile(excerpt.file);
   rt::computeAside([&] {
-    audio::WaveData wave = audio::readWave(file, excerpt.frames);
+    audio::WaveData wave = audio::readWave(name, excerpt.frames);
     sig = wave.samples;
     if (excerpt.firstRow > 0) sig = keepRows(sig, excerpt.firstRow, excerpt.lastRow);
     if (excerpt.copyFirstChannel) sig = copyFirstChannel(sig);
@@ -169,9 +171,10 @@ NumArray storedExcerpt(rt::Frame& frame, const Excerpt& excerpt, const NumArray&
 }
 
 NumArray userFile(rt::Frame& frame, const NumArray& user_input, const NumArray& Fs,
-                  const NumArray& fo) {
+                  const NumArray& fo, const NumArray& path, const NumArray& savfiles) {
   frame.at(126);
   const std::string name = user_input.toUtf8();
+  checkSavingSparesSource(path, savfiles, name);
   NumArray sig, Fs2;
   rt::computeAside([&] {
     audio::WaveData wave = audio::readWave(name);
@@ -205,7 +208,8 @@ NumArray userFile(rt::Frame& frame, const NumArray& user_input, const NumArray& 
 }  // namespace
 
 Source buildSource(rt::Frame& frame, const NumArray& source1, const NumArray& Fs,
-                   const NumArray& fo, const NumArray& lenburst, const NumArray& user_input) {
+                   const NumArray& fo, const NumArray& lenburst, const NumArray& user_input,
+                   const NumArray& path, const NumArray& savfiles) {
   Source source;
   frame.at(78);
   if (source1.textEquals(common::kPinkNoiseBursts)) {
@@ -214,13 +218,13 @@ Source buildSource(rt::Frame& frame, const NumArray& source1, const NumArray& Fs
   }
   frame.at(125);
   if (source1.textEquals(common::kUserWaveFile)) {
-    source.sig = userFile(frame, user_input, Fs, fo);
+    source.sig = userFile(frame, user_input, Fs, fo, path, savfiles);
     return source;
   }
   for (const Excerpt& excerpt : kExcerpts) {
     frame.at(excerpt.labelLine);
     if (source1.textEquals(excerpt.label)) {
-      source.sig = storedExcerpt(frame, excerpt, Fs, fo);
+      source.sig = storedExcerpt(frame, excerpt, Fs, fo, path, savfiles);
       return source;
     }
   }

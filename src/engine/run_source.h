@@ -15,8 +15,11 @@ struct Source {
   rt::NumArray window = rt::NumArray::undefined("window");
 };
 
+// `path` and `savfiles` are the run's output folder and saving flag: a file source is read only
+// when saving cannot replace it.
 Source buildSource(rt::Frame& frame, const rt::NumArray& source1, const rt::NumArray& Fs,
                    const rt::NumArray& fo, const rt::NumArray& lenburst,
-                   const rt::NumArray& user_input);
+                   const rt::NumArray& user_input, const rt::NumArray& path,
+                   const rt::NumArray& savfiles);
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,129 @@ TEST_F(RunUserFilesTest, AShortFileWithHighVerbosityEndsAtTheSpectrogramsWithIts
     engine_test::expectCompleteWave(folder.path() / "out" / file, 4096,
                                     engine_test::runFileFrames(300, 4096));
   }
+}
+
+// While it lives, `folder` is the current folder.
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& folder)
+      : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~InFolder() { std::filesystem::current_path(before_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
+// Every entry under `root` with its bytes (links by where they point), to show that nothing
+// changed.
+std::map<std::string, std::string> everything(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).string();
+    found[name] = entry.is_symlink()     ? "link to " + fs::read_symlink(entry.path()).string()
+                  : entry.is_directory() ? "<folder>"
+                                         : bytesOf(entry.path());
+  }
+  return found;
+}
+
+// With saving on, a file the run writes that is the very file it reads (by another name, a hard
+// link or a symbolic link) stops the run before the source is read, and no file changes. With
+// saving off the same settings run.
+TEST_F(RunUserFilesTest, SavingNeverReplacesTheFileTheRunReads) {
+  namespace fs = std::filesystem;
+  const fs::path out = folder.path() / "out";
+  struct Case {
+    std::string what;
+    std::string user_input;
+    std::string path;
+    std::string source;  // the names the message quotes
+    std::string written;
+    std::function<void()> links;
+  } cases[] = {
+      {"the user's own input.wav in the output folder", folder / "out/input.wav", out.string(),
+       folder / "out/input.wav", folder / "out/input.wav", [] {}},
+      {"another spelling, without the extension", folder / "out/../out/./input", out.string() + "/",
+       folder / "out/../out/./input.wav", folder / "out//input.wav", [] {}},
+      {"a name relative to the current folder", "out\\input", out.string(), "out/input.wav",
+       folder / "out/input.wav", [] {}},
+      {"a hard link", folder / "take.wav", out.string(), folder / "take.wav",
+       folder / "out/res2out.wav",
+       [&] { fs::create_hard_link(folder.path() / "take.wav", out / "res2out.wav"); }},
+      {"a symbolic link to the source", folder / "take.wav", out.string(), folder / "take.wav",
+       folder / "out/res1_and_2_out.wav",
+       [&] { fs::create_symlink("../take.wav", out / "res1_and_2_out.wav"); }},
+      {"a symbolic link to the output folder", folder / "out/res1out.wav",
+       (folder.path() / "alias").string(), folder / "out/res1out.wav", folder / "alias/res1out.wav",
+       [&] { fs::create_directory_symlink("out", folder.path() / "alias"); }},
+  };
+  const InFolder here(folder.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out);
+    fs::remove(folder.path() / "alias");
+    fs::create_directory(out);
+    writeSound(folder / "out/input.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 4096, 2000);
+    writeSound(folder / "out/res1out.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 4096, 2000);
+    writeSound(folder / "take.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 4096, 2000);
+    c.links();
+    const auto files = everything(folder.path());
+
+    RunSettings settings;
+    settings.source1 = "User wave file";
+    settings.user_input = c.user_input;
+    settings.path = c.path;
+    settings.savfiles = 1;
+    settings.fo = {500, 2000};  // 4096 < 2.5 x 2000 and 2000 < 1.2 x 2000: both checks warn
+    gfx::resetModel();
+    const std::optional<rt::Error> error = engine_test::errorOf([&] { settings.run(); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), rt::ErrorKind::File);
+    EXPECT_EQ(error->message(), "Saving would replace the WAV file this run reads, \"" + c.source +
+                                    "\", with the run's file \"" + c.written +
+                                    "\"; choose another output folder.");
+    EXPECT_EQ(engine_test::frameOf(*error, "mivast1_pink2002f")->line, 126);
+    EXPECT_EQ(dialogs(),
+              (std::vector<std::string>{
+                  "Increase Fs!", "Increase Min Frequency (spectrogram) to see both resonances!"}));
+    EXPECT_TRUE(engine_test::figure(100).is_null()) << "nothing drawn";
+    EXPECT_EQ(everything(folder.path()), files) << "no file changed";
+
+    settings.savfiles = 0;
+    gfx::resetModel();
+    const std::optional<rt::Error> unsaved = engine_test::errorOf([&] { settings.run(); });
+    EXPECT_FALSE(unsaved) << unsaved->message();
+    EXPECT_EQ(everything(folder.path()), files);
+  }
+}
+
+// The stored excerpts are spared alike.
+TEST_F(RunUserFilesTest, SavingNeverReplacesAStoredExcerpt) {
+  namespace fs = std::filesystem;
+  fs::create_directory(folder.path() / "here");
+  writeSound(folder / "here/OV_stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 4096, 1000);
+  fs::create_symlink("OV_stereo.wav", folder.path() / "here/input.wav");
+  const auto files = everything(folder.path());
+  RunSettings settings;
+  settings.source1 = "Oskar Vennel";
+  settings.savfiles = 1;
+  settings.path = ".";
+  std::optional<rt::Error> error;
+  {
+    const InFolder here(folder.path() / "here");
+    error = engine_test::errorOf([&] { settings.run(); });
+  }
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message(),
+            "Saving would replace the WAV file this run reads, \"OV_stereo.wav\", with the run's "
+            "file \"./input.wav\"; choose another output folder.");
+  EXPECT_EQ(engine_test::frameOf(*error, "mivast1_pink2002f")->line, 162);
+  EXPECT_EQ(everything(folder.path()), files);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
-// The WAV reader under libFuzzer. Each input is written to a file and read whole and by its first
-// N frames. The reader must either give samples that make sense or refuse the file with an
-// rt::Error of kind File (or OutOfMemory) whose message names the file; a console warning (a file
-// cut short, read whole) names the file too. Anything else is a finding:
-// a crash, a sanitizer report, another exception, or results that disagree with each other.
+// The WAV reader under libFuzzer. Each input is written to a file, probed, and read whole and by
+// its first N frames. The reader must either give samples that make sense or refuse the file with
+// an rt::Error of kind File (or OutOfMemory) whose message names the file in the program's own
+// words (no text of the sample library's); a console warning (a file cut short, read whole) names
+// the file too. The probe must refuse what the whole read refuses, with the same message, and
+// otherwise give its frame count, channels, rate and depth, without a warning. Anything else is a
+// finding: a crash, a sanitizer report, another exception, or results that disagree.
 // Each finding becomes a case of tests/platform/audio/wave_reader_test.cpp. Run it with
 // scripts/fuzz; make_seed_corpus.cpp writes the seeds.
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -15,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/audio/wave_reader.h"
 #include "platform/runtime/console.h"
@@ -37,8 +41,16 @@ void removeFolder() {
   std::filesystem::remove_all(folder, ignored);
 }
 
+// The sample library's own error texts, without their full stops ("Channel count is zero").
+std::vector<std::string> libraryTexts;
+
+// The last refusal of attempt(): its message and kind.
+std::string refusal;
+rt::ErrorKind refusalKind = rt::ErrorKind::File;
+
 // The reader's result, or nothing when it refused the file the way it should.
-std::optional<audio::WaveData> attempt(const std::function<audio::WaveData()>& read) {
+template <typename Result>
+std::optional<Result> attempt(const std::function<Result()>& read) {
   try {
     return read();
   } catch (const rt::Error& error) {
@@ -48,8 +60,18 @@ std::optional<audio::WaveData> attempt(const std::function<audio::WaveData()>& r
     if (error.message().find(quotedName) == std::string::npos) {
       finding("an error that does not name the file: " + error.message());
     }
+    for (const std::string& text : libraryTexts) {
+      if (error.message().find(text) != std::string::npos) {
+        finding("an error in the sample library's words: " + error.message());
+      }
+    }
+    refusal = error.message();
+    refusalKind = error.kind();
     return std::nullopt;
   }
+}
+std::optional<audio::WaveData> attempt(const std::function<audio::WaveData()>& read) {
+  return attempt<audio::WaveData>(read);
 }
 
 void checkSamples(const audio::WaveData& wave) {
@@ -80,6 +102,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fileName = (folder / "input.wav").string();
   quotedName = "\"" + fileName + "\"";
   console = new rt::ConsoleCapture;  // lives as long as the process
+  // Codes past the library's last have one text of their own; "No Error." is no error.
+  const std::string beyond = sf_error_number(100000);
+  for (int code = 1; code < 1000; ++code) {
+    std::string text = sf_error_number(code);
+    if (text == beyond) continue;
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+    libraryTexts.push_back(text);
+  }
   std::atexit(removeFolder);
   return 0;
 }
@@ -94,7 +124,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(file);
 
   console->clear();
+  const std::optional<audio::WaveInfo> probed =
+      attempt<audio::WaveInfo>([] { return audio::probeWave(fileName); });
+  const std::string probeRefusal = probed ? "" : refusal;
+  if (!console->text().empty()) finding("a warning from the probe: " + console->text());
   const std::optional<audio::WaveData> whole = attempt([] { return audio::readWave(fileName); });
+  if (!whole && refusalKind == rt::ErrorKind::File && refusal != probeRefusal) {
+    finding("the probe " + (probed ? "accepted" : "refused with \"" + probeRefusal + "\"") +
+            " a file the reader refused with \"" + refusal + "\"");
+  }
+  if (whole && (!probed || probed->frames != whole->samples.rows() ||
+                probed->channels != whole->samples.cols() || probed->rate != whole->rate ||
+                probed->bits != whole->bits)) {
+    finding("the probe disagrees with the reader" +
+            (probed ? std::string() : ": it refused with \"" + probeRefusal + "\""));
+  }
   if (!whole) {
     // A refused file may still be asked for its first frames; any clean outcome will do.
     attempt([] { return audio::readWave(fileName, 1); });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -31,6 +32,11 @@ uint32_t number32(std::string_view four, bool bigEndian) {
     value = (value << 8) | byte;
   }
   return value;
+}
+
+uint32_t number16(std::string_view two, bool bigEndian) {
+  const auto first = static_cast<uint8_t>(two[0]), second = static_cast<uint8_t>(two[1]);
+  return static_cast<uint32_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
 }
 
 std::string bytes32(uint32_t value, bool bigEndian) {
@@ -91,6 +97,11 @@ std::variant<WaveLayout, NotWave, DamagedWave> findWaveLayout(std::FILE* file, i
       }
       layout.format = readAt(file, content, size);
       if (layout.format.size() < size) return DamagedWave{"its format chunk is cut short"};
+      const std::string_view fields = layout.format;
+      layout.formatTag = static_cast<int>(number16(fields.substr(0, 2), layout.bigEndian));
+      layout.channels = number16(fields.substr(2, 2), layout.bigEndian);
+      layout.rate = number32(fields.substr(4, 4), layout.bigEndian);
+      layout.bitsPerSample = static_cast<int>(number16(fields.substr(14, 2), layout.bigEndian));
       haveFormat = true;
     } else if (id == "data" && !haveData) {
       layout.dataOffset = content;
@@ -136,12 +147,16 @@ int64_t CanonicalWave::read(void* target, int64_t count) {
     position_ += n;
   }
   const int64_t left = std::min(count - done, length() - position_);
-  if (left > 0 && seekTo(file_, layout_.dataOffset + position_ - headerSize)) {
-    const auto n =
-        static_cast<int64_t>(std::fread(out + done, 1, static_cast<size_t>(left), file_));
-    done += n;
-    position_ += n;
+  if (left <= 0) return done;
+  if (!seekTo(file_, layout_.dataOffset + position_ - headerSize)) {
+    if (error_ == 0) error_ = errno;
+    return done;
   }
+  const auto n = static_cast<int64_t>(std::fread(out + done, 1, static_cast<size_t>(left), file_));
+  // The data lies within the file's length: a short read is a failure of the disk.
+  if (n < left && std::ferror(file_) && error_ == 0) error_ = errno != 0 ? errno : EIO;
+  done += n;
+  position_ += n;
   return done;
 }
 

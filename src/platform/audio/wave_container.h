@@ -19,10 +19,18 @@
 
 namespace audio {
 
+// The most channels the library reads or writes in one file.
+constexpr int64_t largestChannelCount = 1024;
+
 // Where the parts the library needs lie in the original file.
 struct WaveLayout {
-  bool bigEndian = false;       // "RIFX": sizes and samples in big-endian order
-  std::string format;           // the "fmt " chunk's content, as found
+  bool bigEndian = false;  // "RIFX": sizes and samples in big-endian order
+  std::string format;      // the "fmt " chunk's content, as found
+  // The format chunk's first fields as stated, before the library checks them.
+  int formatTag = 0;  // 1 integer PCM, 3 floating point, 0xFFFE extensible, ...
+  int64_t channels = 0;
+  int64_t rate = 0;  // sample frames per second, 0 to 2^32 - 1
+  int bitsPerSample = 0;
   int64_t dataOffset = 0;       // the first byte of the data chunk's content
   int64_t dataBytes = 0;        // its size, cut to what the file holds
   int64_t statedDataBytes = 0;  // its size as its header states it (more in a cut-off file)
@@ -50,12 +58,15 @@ class CanonicalWave {
   int64_t seek(int64_t offset, int whence);
   int64_t read(void* target, int64_t count);
   int64_t tell() const { return position_; }
+  // The errno value of the first read of the original that failed, or 0.
+  int error() const { return error_; }
 
  private:
   std::FILE* file_;
   WaveLayout layout_;
   std::string header_;  // RIFF header, format chunk and the data chunk's header
   int64_t position_ = 0;
+  int error_ = 0;
 };
 
 }  // namespace audio

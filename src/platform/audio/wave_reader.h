@@ -2,7 +2,8 @@
 //
 // Samples come back as one column per channel at full scale 1: a b-bit sample s is s / 2^(b-1)
 // (8-bit data, stored unsigned, is centred first), so every value lies in [-1, 1). Float and
-// compressed data, and other containers, are refused. Every error is an rt::Error of kind File
+// compressed data, other containers, rates the resampler cannot take and anything but a regular
+// file (a folder, a named pipe, a device) are refused. Every error is an rt::Error of kind File
 // whose message is one sentence naming the file. Only the format and data chunks are read;
 // metadata chunks are skipped unread (see wave_container.h).
 #pragma once
@@ -28,5 +29,15 @@ WaveData readWave(std::string_view name);
 // The first `frames` sample frames; a file with fewer raises an error saying how many it has.
 // Frames missing beyond the first `frames` go unmentioned.
 WaveData readWave(std::string_view name, int64_t frames);
+
+// What readWave(name) would give, from the header alone: the file is opened and refused exactly
+// as readWave(name) opens and refuses it, but no sample is read and no warning is given.
+struct WaveInfo {
+  int64_t frames = 0;  // the frames readWave(name) gives (those held, for a file cut short)
+  int64_t channels = 0;
+  double rate = 0;  // sample frames per second
+  int bits = 0;     // 8, 16, 24 or 32
+};
+WaveInfo probeWave(std::string_view name);
 
 }  // namespace audio

@@ -21,9 +21,6 @@ namespace {
 constexpr int64_t zeroCrossingsPerSide = 10;
 // Kaiser's rule beta = 0.1102 (A - 8.7) for a stopband A = 60 dB down.
 constexpr double kaiserBeta = 5.65;
-// Rates beyond this make filters no machine holds; refusing them early also keeps every index
-// product below 2^63.
-constexpr int64_t largestFactor = (int64_t{1} << 31) - 1;
 // Filters kept for later calls; rate pairs of a session are few.
 constexpr size_t cachedFilters = 16;
 
@@ -148,10 +145,10 @@ rt::NumArray resampleRational(const rt::NumArray& x, int64_t p, int64_t q) {
   if (!x.isReal()) {
     throw rt::Error("The resampler takes a signal of real numbers.", rt::ErrorKind::WrongKind);
   }
-  if (p < 1 || q < 1 || p > largestFactor || q > largestFactor) {
+  if (p < 1 || q < 1 || p > largestResamplingFactor || q > largestResamplingFactor) {
     throw rt::Error("The resampling factors must be whole numbers from 1 to " +
-                        std::to_string(largestFactor) + "; they were " + std::to_string(p) +
-                        " and " + std::to_string(q) + ".",
+                        std::to_string(largestResamplingFactor) + "; they were " +
+                        std::to_string(p) + " and " + std::to_string(q) + ".",
                     rt::ErrorKind::User);
   }
   const int64_t g = std::gcd(p, q);

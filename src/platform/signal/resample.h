@@ -21,6 +21,10 @@
 
 namespace dsp {
 
+// The largest p or q taken. Rates beyond it make filters no machine holds; refusing them early
+// also keeps every index product below 2^63.
+constexpr int64_t largestResamplingFactor = (int64_t{1} << 31) - 1;
+
 // x resampled by p/q along its columns: ceil(n p / q) rows for n input rows (p and q are first
 // reduced by their greatest common divisor); p = q gives x back unchanged. p and q must be
 // positive; x must be real.

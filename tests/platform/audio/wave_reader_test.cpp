@@ -1,11 +1,20 @@
 #include "platform/audio/wave_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,6 +47,32 @@ void writeCodes(const std::string& file, int format, int channels, int rate, int
   sf_close(sound);
 }
 
+// readWave(file), with probeWave(file) checked against it: the same refusal, or the same
+// frame count, channels, rate and depth.
+audio::WaveData readWhole(const std::string& file) {
+  std::optional<audio::WaveInfo> probed;
+  std::string probeRefusal;
+  try {
+    probed = audio::probeWave(file);
+  } catch (const rt::Error& error) {
+    probeRefusal = error.what();
+  }
+  try {
+    audio::WaveData wave = audio::readWave(file);
+    EXPECT_TRUE(probed) << "the probe refused: " << probeRefusal;
+    if (probed) {
+      EXPECT_EQ(probed->frames, wave.samples.rows());
+      EXPECT_EQ(probed->channels, wave.samples.cols());
+      EXPECT_EQ(probed->rate, wave.rate);
+      EXPECT_EQ(probed->bits, wave.bits);
+    }
+    return wave;
+  } catch (const rt::Error& error) {
+    EXPECT_EQ(probeRefusal, error.what());
+    throw;
+  }
+}
+
 // Codes of b bits: both extremes and zero first, then random ones.
 std::vector<int64_t> someCodes(int bits, int64_t count) {
   const int64_t top = int64_t{1} << (bits - 1);
@@ -67,7 +102,7 @@ TEST(WaveReaderTest, ReadsIntegerPcmOfEachDepthAsColumnsAtFullScaleOne) {
     const std::string file = folder / "depth.wav";
     writeCodes(file, SF_FORMAT_WAV | c.subtype, c.channels, c.rate, c.bits, codes);
 
-    const audio::WaveData wave = audio::readWave(file);
+    const audio::WaveData wave = readWhole(file);
     EXPECT_EQ(wave.rate, c.rate);
     EXPECT_EQ(wave.bits, c.bits);
     ASSERT_EQ(wave.samples.rows(), frames);
@@ -89,7 +124,7 @@ TEST(WaveReaderTest, ReadsTheFirstFramesOnly) {
   ScratchFolder folder;
   const std::vector<int64_t> codes = someCodes(16, 2 * 500);
   writeCodes(folder / "take.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, 16, codes);
-  const audio::WaveData whole = audio::readWave(folder / "take.wav");
+  const audio::WaveData whole = readWhole(folder / "take.wav");
 
   for (int64_t n : {int64_t{0}, int64_t{1}, int64_t{123}, int64_t{500}}) {
     const audio::WaveData first = audio::readWave(folder / "take.wav", n);
@@ -112,8 +147,8 @@ TEST(WaveReaderTest, AddsTheExtensionWhenTheFilesOwnNameHasNone) {
   writeCodes(folder / "my.dir/Haldor - One.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 4096, 16,
              someCodes(16, 10));
   // The program's own separator, and a dot only in the folder's name.
-  EXPECT_EQ(audio::readWave(folder / "my.dir\\Haldor - One").samples.rows(), 10);
-  EXPECT_EQ(audio::readWave(folder / "my.dir\\Haldor - One.wav").samples.rows(), 10);
+  EXPECT_EQ(readWhole(folder / "my.dir\\Haldor - One").samples.rows(), 10);
+  EXPECT_EQ(readWhole(folder / "my.dir\\Haldor - One.wav").samples.rows(), 10);
 }
 
 TEST(WaveReaderTest, RefusesFilesItCannotReadWithASentenceNamingTheFile) {
@@ -158,12 +193,11 @@ TEST(WaveReaderTest, RefusesFilesItCannotReadWithASentenceNamingTheFile) {
        "holds 32 bit float data; only integer PCM of 8 to 32 bits can be read."},
   };
   for (const Case& c : cases) {
-    const std::string message = fileError([&] { audio::readWave(c.file); });
+    const std::string message = fileError([&] { readWhole(c.file); });
     EXPECT_NE(message.find("\"" + c.file + "\" " + c.message), std::string::npos) << message;
   }
   // An empty box for the user's file.
-  EXPECT_EQ(fileError([] { audio::readWave(""); }),
-            "Cannot read a WAV file: no file name was given.");
+  EXPECT_EQ(fileError([] { readWhole(""); }), "Cannot read a WAV file: no file name was given.");
 }
 
 TEST(WaveReaderTest, AFileCutInItsDataIsReadToItsEndWithAWarningCountingTheMissingFrames) {
@@ -188,7 +222,7 @@ TEST(WaveReaderTest, AFileCutInItsDataIsReadToItsEndWithAWarningCountingTheMissi
     std::ofstream(cut, std::ios::binary) << bytes.substr(0, header + c.keptBytes);
 
     rt::ConsoleCapture console;
-    const audio::WaveData wave = audio::readWave(cut);
+    const audio::WaveData wave = readWhole(cut);
     ASSERT_EQ(wave.samples.rows(), c.held);
     ASSERT_EQ(wave.samples.cols(), c.channels);
     const double fullScale = std::ldexp(1.0, c.bits - 1);
@@ -224,7 +258,7 @@ TEST(WaveReaderTest, AFileCutBeforeItsFirstWholeFrameIsRefused) {
   for (size_t kept : {size_t{0}, size_t{3}}) {
     const std::string cut = folder / "cut.wav";
     std::ofstream(cut, std::ios::binary | std::ios::trunc) << bytes.substr(0, header + kept);
-    EXPECT_EQ(fileError([&] { audio::readWave(cut); }),
+    EXPECT_EQ(fileError([&] { readWhole(cut); }),
               "The WAV file \"" + cut +
                   "\" is cut short: its header promises 100 sample frames, but it holds not one "
                   "whole frame.");
@@ -233,7 +267,7 @@ TEST(WaveReaderTest, AFileCutBeforeItsFirstWholeFrameIsRefused) {
   // A file that promises no frames is no cut file: it is read, empty.
   writeCodes(folder / "empty.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 16, {});
   rt::ConsoleCapture console;
-  EXPECT_EQ(audio::readWave(folder / "empty.wav").samples.rows(), 0);
+  EXPECT_EQ(readWhole(folder / "empty.wav").samples.rows(), 0);
   EXPECT_EQ(console.text(), "");
 }
 
@@ -263,7 +297,7 @@ TEST(WaveReaderTest, ADataSizeLeftOpenIsReadToTheEndOfTheFileWithoutAWarning) {
   std::ofstream(file, std::ios::binary) << bytes;
 
   rt::ConsoleCapture console;
-  const audio::WaveData wave = audio::readWave(file);
+  const audio::WaveData wave = readWhole(file);
   ASSERT_EQ(wave.samples.rows(), 300);
   EXPECT_EQ(wave.samples.at(300, 2), codes.back() / 32768.0);
   EXPECT_EQ(console.text(), "");
@@ -281,7 +315,7 @@ TEST(WaveReaderTest, MetadataChunksAnywhereLeaveTheSamplesAsTheyAre) {
       << riffWave(chunk("JUNK", std::string(27, 'j')) + chunk("fmt ", format) +
                   chunk("LIST", info) + chunk("odd ", "x") + chunk("data", data) +
                   chunk("LIST", info) + chunk("cue ", std::string(4, '\0')));
-  const audio::WaveData wave = audio::readWave(file);
+  const audio::WaveData wave = readWhole(file);
   ASSERT_EQ(wave.samples.rows(), 4);
   ASSERT_EQ(wave.samples.cols(), 2);
   EXPECT_EQ(wave.rate, 8000);
@@ -293,13 +327,13 @@ TEST(WaveReaderTest, MetadataChunksAnywhereLeaveTheSamplesAsTheyAre) {
   // A data chunk before the format chunk.
   std::ofstream(folder / "data first.wav", std::ios::binary)
       << riffWave(chunk("data", data) + chunk("fmt ", format));
-  EXPECT_EQ(audio::readWave(folder / "data first.wav").samples.realData(), wave.samples.realData());
+  EXPECT_EQ(readWhole(folder / "data first.wav").samples.realData(), wave.samples.realData());
 
   // Big-endian RIFX data reads the same.
   const std::vector<int64_t> bigCodes = someCodes(16, 100);
   writeCodes(folder / "rifx.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG, 1, 8000, 16,
              bigCodes);
-  const audio::WaveData rifx = audio::readWave(folder / "rifx.wav");
+  const audio::WaveData rifx = readWhole(folder / "rifx.wav");
   ASSERT_EQ(rifx.samples.rows(), 100);
   for (int64_t f = 0; f < 100; ++f) ASSERT_EQ(rifx.samples.at(f + 1), bigCodes[f] / 32768.0);
 }
@@ -320,7 +354,7 @@ TEST(WaveReaderTest, DamagedMetadataIsNeverParsed) {
   const std::string file = folder / "loops.wav";
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(loops), sizeof loops);
   EXPECT_NE(fileError([&] {
-              audio::readWave(file);
+              readWhole(file);
             }).find("(its header is damaged or incomplete): there is no data chunk."),
             std::string::npos);
 
@@ -329,7 +363,7 @@ TEST(WaveReaderTest, DamagedMetadataIsNeverParsed) {
   const std::string badList = "INFT" + std::string(4, '\0') + "d`ta" + le32(0xfffffff8);
   std::ofstream(folder / "skipped.wav", std::ios::binary) << riffWave(
       chunk("fmt ", format) + chunk("LIST", badList) + chunk("data", le16(0x4000) + le16(0xC000)));
-  const audio::WaveData wave = audio::readWave(folder / "skipped.wav");
+  const audio::WaveData wave = readWhole(folder / "skipped.wav");
   ASSERT_EQ(wave.samples.rows(), 2);
   EXPECT_EQ(wave.samples.at(1), 0.5);
   EXPECT_EQ(wave.samples.at(2), -0.5);
@@ -352,10 +386,107 @@ TEST(WaveReaderTest, ChunksOutOfPlaceAreRefusedNamingTheFile) {
   };
   for (const Case& c : cases) {
     std::ofstream(folder / "case.wav", std::ios::binary | std::ios::trunc) << c.bytes;
-    const std::string message = fileError([&] { audio::readWave(folder / "case.wav"); });
+    const std::string message = fileError([&] { readWhole(folder / "case.wav"); });
     EXPECT_NE(message.find("\"" + (folder / "case.wav") + "\""), std::string::npos) << message;
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
+}
+
+// Anything but a regular file is refused at once: opening a named pipe would wait for a writer
+// for ever, on the thread that draws the windows.
+TEST(WaveReaderTest, FilesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
+  ScratchFolder folder;
+  ASSERT_EQ(mkfifo((folder / "pipe.wav").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder.path() / "folder.wav");
+  std::filesystem::create_symlink("/dev/null", folder.path() / "null.wav");
+  std::filesystem::create_symlink("/dev/zero", folder.path() / "zero.wav");
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketFile = folder / "socket.wav";
+  ASSERT_LT(socketFile.size(), sizeof address.sun_path);
+  std::copy(socketFile.begin(), socketFile.end(), address.sun_path);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  struct Case {
+    std::string name;
+    std::string reason;
+  } cases[] = {{"pipe.wav", "it is a named pipe, not a file"},
+               {"folder.wav", "it is a folder"},
+               {"null.wav", "it is a device, not a file"},
+               {"zero", "it is a device, not a file"},
+               {"socket.wav", "it is a socket, not a file"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = folder / c.name;
+    // Each call runs on a thread of its own, so that one that blocks fails the test instead of
+    // hanging it.
+    auto refusal = [&](std::function<void()> call) {
+      auto pending = std::async(std::launch::async, [call] {
+        try {
+          call();
+        } catch (const rt::Error& error) {
+          return std::string(error.what());
+        }
+        return std::string("no error");
+      });
+      if (pending.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+        ADD_FAILURE() << "the read blocks";
+        // A writer at the other end lets a blocked open of the pipe return.
+        close(open((folder / "pipe.wav").c_str(), O_WRONLY));
+      }
+      return pending.get();
+    };
+    const std::string expected = "The file \"" + (folder / "") +
+                                 (c.name.ends_with(".wav") ? c.name : c.name + ".wav") +
+                                 "\" cannot be opened: " + c.reason + ".";
+    EXPECT_EQ(refusal([&] { audio::readWave(name); }), expected);
+    EXPECT_EQ(refusal([&] { audio::readWave(name, 10); }), expected);
+    EXPECT_EQ(refusal([&] { audio::probeWave(name); }), expected);
+  }
+  close(listener);
+}
+
+// Format chunks whose fields the sample library refuses in words of its own: each is refused in
+// the program's words, by the probe as by the reader.
+TEST(WaveReaderTest, FormatFieldsTheLibraryRefusesAreRefusedInTheProgramsWords) {
+  ScratchFolder folder;
+  auto format = [](uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
+    const uint16_t align = static_cast<uint16_t>(channels * ((bits + 7) / 8));
+    return le16(tag) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(bits);
+  };
+  const std::string damaged = "is not a readable WAV file (its header is damaged or incomplete): ";
+  const std::string onlyPcm = "; only integer PCM of 8 to 32 bits can be read.";
+  struct Case {
+    std::string fields;
+    std::string message;  // after "The file \"<file>\" " or "The WAV file \"<file>\" "
+  } cases[] = {
+      {format(1, 1, 0, 16), damaged + "it states a sampling rate of 0."},
+      {format(1, 0, 8000, 16), damaged + "it states no channels."},
+      {format(1, 1, 4294967295u, 16),
+       "states a sampling rate of 4294967295 samples per second; rates above 2147483647 cannot "
+       "be read."},
+      {format(1, 1, 2147483648u, 16),
+       "states a sampling rate of 2147483648 samples per second; rates above 2147483647 cannot "
+       "be read."},
+      {format(1, 1025, 8000, 16), "has 1025 channels; at most 1024 can be read."},
+      {format(1, 1, 8000, 40), "holds samples of 40 bits" + onlyPcm},
+      {format(3, 1, 8000, 16), "holds floating-point samples of 16 bits" + onlyPcm},
+      {format(0x55, 1, 8000, 16), "holds data of format 0x0055, which cannot be read" + onlyPcm},
+      {format(0xFFFE, 1, 8000, 16),
+       "holds data of an extensible format that cannot be read" + onlyPcm},
+  };
+  const std::string file = folder / "fields.wav";
+  for (const Case& c : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        << riffWave(chunk("fmt ", c.fields) + chunk("data", std::string(64, '\x10')));
+    const std::string message = fileError([&] { readWhole(file); });
+    EXPECT_NE(message.find("\"" + file + "\" " + c.message), std::string::npos) << message;
+  }
+  // The largest rate the resampler takes is read.
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      << riffWave(chunk("fmt ", format(1, 1, 2147483647u, 16)) + chunk("data", le16(0x4000)));
+  EXPECT_EQ(readWhole(file).rate, 2147483647.0);
 }
 
 }  // namespace

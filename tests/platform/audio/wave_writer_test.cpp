@@ -1,8 +1,14 @@
 #include "platform/audio/wave_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <csignal>
@@ -193,6 +199,122 @@ TEST(WaveWriterTest, AFailedWriteLeavesNoFileAndKeepsAnExistingOne) {
                 "second.");
   EXPECT_EQ(test_support::bytesOf(file), before);
   EXPECT_EQ(folder.files(), (std::vector<std::string>{"res1out.wav", "taken.wav"}));
+}
+
+// A target that exists and is not a regular file is refused before anything is written: renaming
+// onto a device or a named pipe would replace it (as root, even /dev/null).
+TEST(WaveWriterTest, TargetsThatAreNotRegularFilesAreRefusedAndStayAsTheyWere) {
+  ScratchFolder folder;
+  const NumArray tone = NumArray::row({0.1, 0.2});
+  ASSERT_EQ(mkfifo((folder / "pipe.wav").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder.path() / "folder.wav");
+  // A device of its own in the scratch folder (the null device's numbers): a fault here must not
+  // replace the machine's /dev/null.
+  const bool haveDevice =
+      mknod((folder / "device.wav").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+  if (haveDevice) std::filesystem::create_symlink("device.wav", folder.path() / "link.wav");
+  struct Case {
+    std::string name;
+    std::string reason;
+    bool needsDevice;
+  } cases[] = {{"pipe", "it is a named pipe, not a file", false},
+               {"folder.wav", "it is a folder", false},
+               {"device.wav", "it is a device, not a file", true},
+               {"link.wav", "it is a device, not a file", true}};
+  for (const Case& c : cases) {
+    if (c.needsDevice && !haveDevice) continue;  // making a device needs root
+    SCOPED_TRACE(c.name);
+    const std::string name = folder / c.name;
+    const std::string shown = c.name.ends_with(".wav") ? name : name + ".wav";
+    EXPECT_EQ(fileError([&] { audio::writeWave(tone, 8000, name); }),
+              "Cannot write the WAV file \"" + shown + "\": " + c.reason + ".");
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(folder.path() / "pipe.wav"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "folder.wav"));
+  if (haveDevice) {
+    EXPECT_TRUE(std::filesystem::is_character_file(folder.path() / "device.wav"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.wav"));
+  }
+  EXPECT_EQ(folder.files().size(), haveDevice ? 4u : 2u) << "no temporary file left";
+}
+
+// A run killed while writing leaves its temporary file (".<name>.<pid>-<n>.tmp", up to hundreds
+// of MB). The next write of that file removes those of processes that are gone, and only those.
+TEST(WaveWriterTest, TemporaryFilesOfKilledWritersAreRemovedAndNothingElse) {
+  ScratchFolder folder;
+  // A process id that is free: a child that has ended and been reaped.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string dead = std::to_string(child), live = std::to_string(getpid());
+
+  const std::vector<std::string> stale = {".res1out.wav." + dead + "-0.tmp",
+                                          ".res1out.wav." + dead + "-17.tmp"};
+  const std::vector<std::string> kept = {
+      ".res1out.wav." + live + "-3.tmp",   // a writer still running
+      ".res1out.wav.1-0.tmp",              // process 1 always runs
+      ".res2out.wav." + dead + "-0.tmp",   // another target's
+      ".res1out.wav." + dead + "-18.tmp",  // a folder
+      ".res1out.wav." + dead + "-19.tmp",  // a link
+      ".res1out.wav." + dead + "-20.tmp",  // another user's
+      // Names close to the pattern.
+      ".res1out.wav." + dead + "-0.tmp.bak", "res1out.wav." + dead + "-0.tmp",
+      ".res1out.wav." + dead + ".tmp", ".res1out.wav." + dead + "-x.tmp",
+      ".res1out.wav.0" + dead + "x-1.tmp", ".res1out.wav." + dead + "-1-2.tmp",
+      ".res1out.wav.-" + dead + "-1.tmp"};
+  for (const std::string& name : stale) std::ofstream(folder / name) << "part of a take";
+  for (const std::string& name : kept) std::ofstream(folder / name) << "keep me";
+  std::filesystem::remove(folder.path() / kept[3]);
+  std::filesystem::create_directory(folder.path() / kept[3]);
+  std::filesystem::remove(folder.path() / kept[4]);
+  std::filesystem::create_symlink(kept[0], folder.path() / kept[4]);
+  const bool otherOwner = chown((folder / kept[5]).c_str(), 4242, 4242) == 0;
+
+  audio::writeWave(NumArray::row({0.1, 0.2}), 8000, folder / "res1out");
+  std::vector<std::string> expected = kept;
+  expected.push_back("res1out.wav");
+  if (!otherOwner) std::erase(expected, kept[5]);  // only root can give a file away
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> found = folder.files();
+  if (!otherOwner) std::erase(found, kept[5]);
+  EXPECT_EQ(found, expected);
+}
+
+// How a write fails is said in the program's words, never the sample library's.
+TEST(WaveWriterTest, FailuresAreToldInTheProgramsWords) {
+  ScratchFolder folder;
+  const NumArray tone = NumArray::row(std::vector<double>(40000, 0.5));
+
+  // A folder removed after an earlier run wrote into it.
+  std::filesystem::create_directory(folder.path() / "takes");
+  audio::writeWave(tone, 4096, folder / "takes\\res1out");
+  std::filesystem::remove_all(folder.path() / "takes");
+  EXPECT_EQ(fileError([&] { audio::writeWave(tone, 4096, folder / "takes\\res1out"); }),
+            "Cannot write the WAV file \"" + (folder / "takes/res1out.wav") +
+                "\": no such file or directory.");
+
+  // More channels than the library writes.
+  EXPECT_EQ(fileError([&] { audio::writeWave(NumArray::zeros(2, 1025), 4096, folder / "wide"); }),
+            "Cannot write the WAV file \"" + (folder / "wide.wav") +
+                "\": the samples have 1025 channels, more than the 1024 a WAV file can hold "
+                "here.");
+
+  // A full disk: a small memory disk mounted in the scratch folder (mounting needs root).
+  const std::string disk = folder / "disk";
+  std::filesystem::create_directory(disk);
+  if (mount("tavrin-test", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "no memory disk can be mounted here: the full disk is not tested";
+  }
+  audio::writeWave(NumArray::row({0.25, -0.25}), 4096, disk + "/res1out");
+  const std::string before = test_support::bytesOf(disk + "/res1out.wav");
+  const std::string message = fileError([&] { audio::writeWave(tone, 4096, disk + "/res1out"); });
+  const std::string afterwards = test_support::bytesOf(disk + "/res1out.wav");
+  const std::vector<std::string> left = folder.files("disk");
+  umount2(disk.c_str(), MNT_DETACH);
+  EXPECT_EQ(message, "Cannot write the WAV file \"" + disk + "/res1out.wav\": the disk is full.");
+  EXPECT_EQ(afterwards, before);
+  EXPECT_EQ(left, std::vector<std::string>{"res1out.wav"}) << "no temporary file left";
 }
 
 }  // namespace
