@@ -1,8 +1,12 @@
 #include "platform/qt/curve_points.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace qtfront {
 namespace {
@@ -45,12 +49,28 @@ class Builder {
   // A gap at the x of point i; a gap right after another one adds nothing.
   void gap(int64_t i) {
     if (!out.y.empty() && std::isnan(out.y.back())) return;
-    if (out.y.empty()) return;  // nothing drawn yet: nothing to break
+    if (out.y.empty()) {
+      // Nothing drawn yet: nothing to break, unless this part follows points drawn before it.
+      if (!leadingGap) leadingGap = xAt_(i);
+      return;
+    }
     out.x.push_back(xAt_(i));
     out.y.push_back(kGap);
   }
 
+  // Appends a part that follows this one, as if its points had been given here.
+  void append(const Builder& part) {
+    if (part.leadingGap && !out.y.empty() && !std::isnan(out.y.back())) {
+      out.x.push_back(*part.leadingGap);
+      out.y.push_back(kGap);
+    }
+    if (out.y.empty() && !leadingGap) leadingGap = part.leadingGap;
+    out.x.insert(out.x.end(), part.out.x.begin(), part.out.x.end());
+    out.y.insert(out.y.end(), part.out.y.begin(), part.out.y.end());
+  }
+
   CurvePoints out;
+  std::optional<double> leadingGap;  // the x of the first gap met before any point
 
  private:
   const Abscissa& xAt_;
@@ -82,14 +102,19 @@ struct Column {
 }  // namespace
 
 bool isAscending(std::span<const double> x) {
-  for (size_t i = 0; i < x.size(); ++i) {
-    if (!std::isfinite(x[i]) || (i > 0 && x[i] < x[i - 1])) return false;
+  const auto n = static_cast<int64_t>(x.size());
+  bool ascending = true;
+  // Long curves are read on all cores: this runs on the program thread while windows wait.
+#pragma omp parallel for schedule(static) reduction(&& : ascending) if (n > kCurvePartPoints)
+  for (int64_t i = 0; i < n; ++i) {
+    const auto k = static_cast<size_t>(i);
+    ascending = ascending && std::isfinite(x[k]) && (k == 0 || x[k] >= x[k - 1]);
   }
-  return true;
+  return ascending;
 }
 
 CurvePoints curvePointsForScreen(std::span<const double> x, std::span<const double> y,
-                                 ShownAxis shownX, bool logY, int columns) {
+                                 ShownAxis shownX, bool logY, int columns, int64_t partPoints) {
   const Abscissa xAt{x};
   const auto n = static_cast<int64_t>(y.size());
   Builder build(xAt);
@@ -124,39 +149,70 @@ CurvePoints curvePointsForScreen(std::span<const double> x, std::span<const doub
     return static_cast<int64_t>(std::clamp(c, -1.0, static_cast<double>(columns)));
   };
 
-  const auto emit = [&](const Column& c) {
-    if (c.first < 0) {
-      build.gap(c.leadingGap);
-      return;
+  // The columns from..to, with the points of each column reduced to at most four.
+  const auto reduce = [&](Builder& build, int64_t first, int64_t end) {
+    const auto emit = [&](const Column& c) {
+      if (c.first < 0) {
+        build.gap(c.leadingGap);
+        return;
+      }
+      if (c.leadingGap >= 0) build.gap(c.leadingGap);
+      int64_t picks[] = {c.first, c.lowest, c.highest, c.last};
+      std::sort(std::begin(picks), std::end(picks));
+      for (size_t k = 0; k < 4; ++k) {
+        if (k == 0 || picks[k] != picks[k - 1])
+          build.point(picks[k], y[static_cast<size_t>(picks[k])]);
+      }
+      if (c.trailingGap >= 0) build.gap(c.trailingGap);
+    };
+    Column column;
+    int64_t current = columnOf(first);
+    for (int64_t i = first; i < end; ++i) {
+      const int64_t c = columnOf(i);
+      if (c != current) {
+        emit(column);
+        column = Column{};
+        current = c;
+      }
+      const double v = y[static_cast<size_t>(i)];
+      const bool ok = drawable(v, logY);
+      column.take(i, ok);
+      if (ok) {
+        if (v < y[static_cast<size_t>(column.lowest)]) column.lowest = i;
+        if (v > y[static_cast<size_t>(column.highest)]) column.highest = i;
+      }
     }
-    if (c.leadingGap >= 0) build.gap(c.leadingGap);
-    int64_t picks[] = {c.first, c.lowest, c.highest, c.last};
-    std::sort(std::begin(picks), std::end(picks));
-    for (size_t k = 0; k < 4; ++k) {
-      if (k == 0 || picks[k] != picks[k - 1])
-        build.point(picks[k], y[static_cast<size_t>(picks[k])]);
-    }
-    if (c.trailingGap >= 0) build.gap(c.trailingGap);
+    emit(column);
   };
 
-  Column column;
-  int64_t current = columnOf(from);
-  for (int64_t i = from; i < to; ++i) {
-    const int64_t c = columnOf(i);
-    if (c != current) {
-      emit(column);
-      column = Column{};
-      current = c;
+  // Long curves in parts of whole columns on all cores, joined in order: the same points as
+  // one pass over them (a curve of a long source holds tens of millions of points, and this runs
+  // on the program thread).
+  const int64_t parts = std::clamp<int64_t>((to - from) / std::max<int64_t>(partPoints, 1), 1,
+                                            std::min<int64_t>(4 * omp_get_max_threads(), columns));
+  // Part k starts at the first point of its first column; columnOf grows with i.
+  std::vector<int64_t> starts(static_cast<size_t>(parts + 1), to);
+  starts[0] = from;
+  for (int64_t k = 1; k < parts; ++k) {
+    const int64_t column = columnOf(from) + (columnOf(to - 1) - columnOf(from) + 1) * k / parts;
+    int64_t lo = starts[static_cast<size_t>(k - 1)], hi = to;
+    while (lo < hi) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      if (columnOf(mid) < column) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
     }
-    const double v = y[static_cast<size_t>(i)];
-    const bool ok = drawable(v, logY);
-    column.take(i, ok);
-    if (ok) {
-      if (v < y[static_cast<size_t>(column.lowest)]) column.lowest = i;
-      if (v > y[static_cast<size_t>(column.highest)]) column.highest = i;
-    }
+    starts[static_cast<size_t>(k)] = lo;
   }
-  emit(column);
+  std::vector<Builder> pieces(static_cast<size_t>(parts), Builder(xAt));
+#pragma omp parallel for schedule(static, 1) if (parts > 1)
+  for (int64_t k = 0; k < parts; ++k) {
+    const auto first = starts[static_cast<size_t>(k)], end = starts[static_cast<size_t>(k + 1)];
+    if (first < end) reduce(pieces[static_cast<size_t>(k)], first, end);
+  }
+  for (const Builder& piece : pieces) build.append(piece);
   return std::move(build.out);
 }
 

@@ -25,12 +25,17 @@ struct CurvePoints {
 // True when every value is finite and none is smaller than the one before.
 bool isAscending(std::span<const double> x);
 
+// Curves longer than this are read in parts on all cores.
+inline constexpr int64_t kCurvePartPoints = int64_t{1} << 16;
+
 // The points of the curve (x ascending, or empty for the element numbers 1, 2, ...) to draw in
 // `columns` pixel columns showing `shownX`: every point (plus one on each side of the shown range,
 // so lines reach the edges) when there are few, otherwise at most four points and two gap marks
-// per column.
+// per column. Long curves are read in parts of about `partPoints` points (whole columns each) on
+// all cores; the points are the same however they are split.
 CurvePoints curvePointsForScreen(std::span<const double> x, std::span<const double> y,
-                                 ShownAxis shownX, bool logY, int columns);
+                                 ShownAxis shownX, bool logY, int columns,
+                                 int64_t partPoints = kCurvePartPoints);
 
 // Every point, with the values that cannot be drawn turned into gaps (for curves whose x values
 // are not ascending, which are drawn as they come).

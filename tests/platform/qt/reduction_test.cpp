@@ -81,6 +81,52 @@ TEST(CurvePoints, EveryPixelColumnKeepsItsExtremesAndSilenceBecomesAGap) {
                           [](double v) { return std::isnan(v); }));
 }
 
+TEST(CurvePoints, ALongCurveReadInPartsGivesThePointsOfOnePass) {
+  // Long silences and NaN runs that cross the parts' edges, a silent start, a logarithmic axis.
+  const size_t n = 300000;
+  std::vector<double> y = longCurve(n);
+  for (size_t i = 0; i < 3000; ++i) y[i] = -kInf;
+  for (size_t i = 150000; i < 190000; ++i) y[i] = kNaN;
+  // Short silences starting at many different columns, some of them where a part starts.
+  for (size_t start = 60000; start < 140000; start += 4999) {
+    for (size_t i = start; i < start + 1500; ++i) y[i] = -kInf;
+  }
+  std::vector<double> x(n);
+  for (size_t i = 0; i < n; ++i) x[i] = static_cast<double>(i + 1) / 48000;
+  const auto same = [](const CurvePoints& a, const CurvePoints& b) {
+    if (a.x != b.x || a.y.size() != b.y.size()) return false;
+    for (size_t i = 0; i < a.y.size(); ++i) {
+      if (!(a.y[i] == b.y[i] || (std::isnan(a.y[i]) && std::isnan(b.y[i])))) return false;
+    }
+    return true;
+  };
+  const struct {
+    ShownAxis shown;
+    bool logY;
+    int columns;
+  } cases[] = {{{0.0, 6.5, false}, false, 700},
+               {{0.5, 3.0, false}, false, 1900},
+               {{0.01, 7.0, true}, false, 640},
+               {{0.0, 6.5, false}, true, 333}};
+  // In the first case a NaN also opens every pixel column, so a gap follows the points of the
+  // column before at every edge between parts.
+  std::vector<double> opened = y;
+  for (size_t i = 1; i < n; ++i) {
+    const auto column = [&](size_t k) { return std::floor(x[k] * 700 / 6.5); };
+    if (column(i) != column(i - 1)) opened[i] = kNaN;
+  }
+  for (const auto& c : cases) {
+    const std::vector<double>& curve = &c == &cases[0] ? opened : y;
+    const CurvePoints whole =
+        qtfront::curvePointsForScreen(x, curve, c.shown, c.logY, c.columns, int64_t{1} << 40);
+    for (const int64_t part : {int64_t{997}, int64_t{1} << 12, int64_t{1} << 16}) {
+      EXPECT_TRUE(
+          same(qtfront::curvePointsForScreen(x, curve, c.shown, c.logY, c.columns, part), whole))
+          << "parts of " << part << " points, " << c.columns << " columns";
+    }
+  }
+}
+
 TEST(CurvePoints, FewPointsPassThroughWithGapsAndALogAxisDropsZero) {
   const std::vector<double> y = {1, -kInf, 3, kNaN, 5, kInf};
   CurvePoints out = qtfront::curvePointsForScreen({}, y, {0, 10, false}, false, 100);
