@@ -140,13 +140,90 @@ NumArray copyFirstChannel(const NumArray& samples) {
   return NumArray::matrix(rows, cols, std::move(out));
 }
 
-NumArray storedExcerpt(rt::Frame& frame, const Excerpt& excerpt, const NumArray& Fs,
-                       const NumArray& fo, const NumArray& path, const NumArray& savfiles) {
+// The run settings as the source stage reads them: nothing is checked here.
+struct Options {
+  bool high, meshes, play, save;
+};
+
+Options optionsOf(const SourceSettings& settings) {
+  const auto isOne = [](const NumArray& flag) {
+    return flag.isNumeric() && !flag.isEmpty() && flag.toDouble() == 1.0;
+  };
+  return {settings.verbosity.isText() && settings.verbosity.textEquals("High"),
+          isOne(settings.plotspect), isOne(settings.play), isOne(settings.savfiles)};
+}
+
+// The run's rate as a whole positive number, or none when the run cannot use it (the steps that
+// read it then raise their own errors).
+std::optional<int64_t> wholeRate(const NumArray& Fs) {
+  if (!Fs.isNumeric() || Fs.numel() != 1 || !Fs.isReal()) return std::nullopt;
+  const double rate = Fs.toDouble();
+  if (!(rate >= 1 && rate <= static_cast<double>(dsp::largestResamplingFactor)) ||
+      rate != std::floor(rate)) {
+    return std::nullopt;
+  }
+  return static_cast<int64_t>(rate);
+}
+
+RunShape shapeOf(const Options& options, int64_t Fs, int64_t lensig, int64_t fileFrames,
+                 int64_t fileChannels) {
+  RunShape shape;
+  shape.Fs = static_cast<double>(Fs);
+  shape.lensig = lensig;
+  shape.fileFrames = fileFrames;
+  shape.fileChannels = fileChannels;
+  shape.high = options.high;
+  shape.meshes = options.meshes;
+  shape.play = options.play;
+  shape.save = options.save;
+  return shape;
+}
+
+std::optional<RunShape> pinkShape(const SourceSettings& settings) {
+  const auto Fs = wholeRate(settings.Fs);
+  if (!Fs || !settings.lenburst.isNumeric() || settings.lenburst.isEmpty()) return std::nullopt;
+  const double rate = static_cast<double>(*Fs);
+  const double L = std::round(rate * settings.lenburst.toDouble());
+  // Bursts longer than the pink noise can be end the run in pink itself.
+  if (!(L >= 0 && L <= 10 * rate - 1)) return std::nullopt;
+  const double burst = std::max(L, std::round(3 * rate / 10));
+  const auto lensig = static_cast<int64_t>(4 * (burst + std::round(rate / 3)));
+  return shapeOf(optionsOf(settings), *Fs, lensig, 0, 0);
+}
+
+// A file source read over `frames` frames (all when none), of which `kept` rows are used (all
+// when none). The header's refusals (not a WAV file, not a regular file, ...) are raised here.
+std::optional<RunShape> fileShape(const SourceSettings& settings, const std::string& name,
+                                  std::optional<int64_t> frames, std::optional<int64_t> kept) {
+  const audio::WaveInfo info = audio::probeWave(name);
+  const auto Fs = wholeRate(settings.Fs);
+  // A file with fewer frames than the excerpt asks for is refused by the read itself.
+  if (!Fs || (frames && info.frames < *frames)) return std::nullopt;
+  const int64_t read = frames.value_or(info.frames);
+  const auto rate = static_cast<int64_t>(info.rate);
+  const int64_t lensig = dsp::resampledLength(kept.value_or(read), *Fs, rate);
+  return shapeOf(optionsOf(settings), *Fs, lensig, read, info.channels);
+}
+
+// Rows firstRow..lastRow of an excerpt, or none for all.
+std::optional<int64_t> keptRowsOf(const Excerpt& excerpt) {
+  if (excerpt.firstRow == 0) return std::nullopt;
+  return excerpt.lastRow - excerpt.firstRow + 1;
+}
+
+// Raises the out-of-memory error when the run cannot fit.
+void planMemory(const std::optional<RunShape>& shape) {
+  if (shape) requireRunMemory(*shape);
+}
+
+NumArray storedExcerpt(rt::Frame& frame, const Excerpt& excerpt, const SourceSettings& settings) {
+  const NumArray &Fs = settings.Fs, &fo = settings.fo;
   // Reading and resampling run aside (compute_aside.h); the rate check's dialog between them
   // belongs to the program thread.
   frame.at(excerpt.line);
   const std::string name = rt::findProgramFile(excerpt.file);
-  checkSavingSparesSource(path, savfiles, name);
+  checkSavingSparesSource(settings.path, settings.savfiles, name);
+  planMemory(fileShape(settings, name, excerpt.frames, keptRowsOf(excerpt)));
   NumArray sig, Fs2;
   rt::computeAside([&] {
     audio::WaveData wave = audio::readWave(name, excerpt.frames);
@@ -170,11 +247,12 @@ NumArray storedExcerpt(rt::Frame& frame, const Excerpt& excerpt, const NumArray&
   return sig;
 }
 
-NumArray userFile(rt::Frame& frame, const NumArray& user_input, const NumArray& Fs,
-                  const NumArray& fo, const NumArray& path, const NumArray& savfiles) {
+NumArray userFile(rt::Frame& frame, const SourceSettings& settings) {
+  const NumArray &Fs = settings.Fs, &fo = settings.fo;
   frame.at(126);
-  const std::string name = user_input.toUtf8();
-  checkSavingSparesSource(path, savfiles, name);
+  const std::string name = settings.user_input.toUtf8();
+  checkSavingSparesSource(settings.path, settings.savfiles, name);
+  planMemory(fileShape(settings, name, std::nullopt, std::nullopt));
   NumArray sig, Fs2;
   rt::computeAside([&] {
     audio::WaveData wave = audio::readWave(name);
@@ -207,28 +285,46 @@ NumArray userFile(rt::Frame& frame, const NumArray& user_input, const NumArray& 
 
 }  // namespace
 
-Source buildSource(rt::Frame& frame, const NumArray& source1, const NumArray& Fs,
-                   const NumArray& fo, const NumArray& lenburst, const NumArray& user_input,
-                   const NumArray& path, const NumArray& savfiles) {
+Source buildSource(rt::Frame& frame, const SourceSettings& settings) {
+  const NumArray& source1 = settings.source1;
   Source source;
   frame.at(78);
   if (source1.textEquals(common::kPinkNoiseBursts)) {
-    rt::computeAside([&] { source.sig = pinkBursts(frame, Fs, lenburst, source.window); });
+    frame.at(80);
+    planMemory(pinkShape(settings));
+    rt::computeAside(
+        [&] { source.sig = pinkBursts(frame, settings.Fs, settings.lenburst, source.window); });
     return source;
   }
   frame.at(125);
   if (source1.textEquals(common::kUserWaveFile)) {
-    source.sig = userFile(frame, user_input, Fs, fo, path, savfiles);
+    source.sig = userFile(frame, settings);
     return source;
   }
   for (const Excerpt& excerpt : kExcerpts) {
     frame.at(excerpt.labelLine);
     if (source1.textEquals(excerpt.label)) {
-      source.sig = storedExcerpt(frame, excerpt, Fs, fo, path, savfiles);
+      source.sig = storedExcerpt(frame, excerpt, settings);
       return source;
     }
   }
   return source;  // no label matched: sig stays undefined
+}
+
+std::optional<RunShape> plannedRunShape(const std::vector<NumArray>& settings) {
+  const SourceSettings source{settings[11], settings[4], settings[7],  settings[15], settings[12],
+                              settings[2],  settings[6], settings[13], settings[14], settings[3]};
+  if (source.source1.textEquals(common::kPinkNoiseBursts)) return pinkShape(source);
+  if (source.source1.textEquals(common::kUserWaveFile)) {
+    return fileShape(source, source.user_input.toUtf8(), std::nullopt, std::nullopt);
+  }
+  for (const Excerpt& excerpt : kExcerpts) {
+    if (source.source1.textEquals(excerpt.label)) {
+      return fileShape(source, rt::findProgramFile(excerpt.file), excerpt.frames,
+                       keptRowsOf(excerpt));
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace engine

@@ -3,6 +3,10 @@
 // at the run's rate.
 #pragma once
 
+#include <optional>
+#include <vector>
+
+#include "engine/run_memory.h"
 #include "platform/runtime/frame.h"
 #include "platform/runtime/num_array.h"
 
@@ -15,11 +19,23 @@ struct Source {
   rt::NumArray window = rt::NumArray::undefined("window");
 };
 
-// `path` and `savfiles` are the run's output folder and saving flag: a file source is read only
-// when saving cannot replace it.
-Source buildSource(rt::Frame& frame, const rt::NumArray& source1, const rt::NumArray& Fs,
-                   const rt::NumArray& fo, const rt::NumArray& lenburst,
-                   const rt::NumArray& user_input, const rt::NumArray& path,
-                   const rt::NumArray& savfiles);
+// The run settings the source stage reads.
+struct SourceSettings {
+  const rt::NumArray &source1, &Fs, &fo, &lenburst, &user_input;
+  // The output folder and the saving flag: a file source is read only when saving cannot
+  // replace it.
+  const rt::NumArray &path, &savfiles;
+  // What else decides the run's memory, which is planned before the source is read.
+  const rt::NumArray &verbosity, &plotspect, &play;
+};
+
+// Before anything is read or made, the run's memory is planned (run_memory.h) and a run that
+// cannot fit ends with the out-of-memory error.
+Source buildSource(rt::Frame& frame, const SourceSettings& settings);
+
+// The shape of the run that the 17 run settings make, as the source stage plans it (of a file,
+// only the header is read); none when the settings make no run whose memory can be planned (the
+// run then fails on its own).
+std::optional<RunShape> plannedRunShape(const std::vector<rt::NumArray>& settings);
 
 }  // namespace engine
