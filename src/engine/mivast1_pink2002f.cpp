@@ -18,6 +18,7 @@
 #include "platform/runtime/frame.h"
 #include "platform/runtime/function_table.h"
 #include "platform/runtime/number_text.h"
+#include "platform/signal/fft.h"
 
 namespace engine {
 namespace {
@@ -102,6 +103,11 @@ void mivast1_pink2002f(const NumArray& f0, const NumArray& f1, const NumArray& p
   rt::Frame frame("mivast1_pink2002f", "mivast1_pink2002f");
   // A sound device that fails is reported once in a run; the next run tries it afresh.
   const RunPlayback playback;
+  // The plans of a long source's transforms hold about as much memory as the source: let go of
+  // them when the run ends.
+  const struct LongPlansReleased {
+    ~LongPlansReleased() { dsp::releaseLongTransformPlans(); }
+  } releasePlans;
 
   // Checks: each opens a dialog and the run goes on.
   frame.at(5);

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/runtime/error.h"
 
@@ -44,25 +47,59 @@ void keepTransformScratchOnTheHeap() {
   mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 }
 
+// A plan shared by the cache and by the transforms running it; destroyed under the planner's
+// lock when the last of them lets go.
+using Plan = std::shared_ptr<fftw_plan_s>;
+
 class PlanCache {
  public:
   PlanCache() { keepTransformScratchOnTheHeap(); }
-  ~PlanCache() {
-    for (auto& [key, plan] : plans_) fftw_destroy_plan(plan);
-  }
   PlanCache(const PlanCache&) = delete;
   PlanCache& operator=(const PlanCache&) = delete;
 
   // The plan for `key`, made on first use. FFTW's planner is not thread-safe: every planner call
   // happens under this lock. FFTW_ESTIMATE never touches the buffers, so planning on the caller's
   // buffers is safe; `output` is the second buffer of an out-of-place transform.
-  fftw_plan get(const PlanKey& key, Complex* buffer, Complex* output = nullptr) {
-    std::lock_guard<std::mutex> lock(mutex_);
+  Plan get(const PlanKey& key, Complex* buffer, Complex* output = nullptr) {
+    std::vector<Plan> dropped;  // let go of after the lock: their deleter takes it
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (auto it = plans_.find(key); it != plans_.end()) return it->second;
     if (key.n > INT_MAX || key.howmany > INT_MAX) {
       throw rt::Error("A transform of " + std::to_string(key.n) + " points is too long.",
                       rt::ErrorKind::OutOfMemory);
     }
+    Plan plan(make(key, buffer, output), [this](fftw_plan p) {
+      const std::lock_guard<std::mutex> destroying(mutex_);
+      fftw_destroy_plan(p);
+    });
+    if (key.n * key.howmany >= kLongTransform) {
+      long_.push_back(key);
+      while (long_.size() > kLongPlansKept) {
+        dropped.push_back(std::move(plans_[long_.front()]));
+        plans_.erase(long_.front());
+        long_.pop_front();
+      }
+    }
+    plans_.emplace(key, plan);
+    return plan;
+  }
+
+  void releaseLong() {
+    std::vector<Plan> dropped;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (const PlanKey& key : long_) {
+      dropped.push_back(std::move(plans_[key]));
+      plans_.erase(key);
+    }
+    long_.clear();
+  }
+
+ private:
+  // Of the plans of long transforms, this many are kept: a run transforms signals of two long
+  // lengths (the source padded by an impulse response, and the convolutions).
+  static constexpr size_t kLongPlansKept = 2;
+
+  static fftw_plan make(const PlanKey& key, Complex* buffer, Complex* output) {
     const int n = static_cast<int>(key.n);
     auto* c = reinterpret_cast<fftw_complex*>(buffer);
     auto* r = reinterpret_cast<double*>(buffer);
@@ -95,13 +132,12 @@ class PlanCache {
       throw rt::Error("No transform plan for " + std::to_string(key.n) + " points.",
                       rt::ErrorKind::OutOfMemory);
     }
-    plans_.emplace(key, plan);
     return plan;
   }
 
- private:
   std::mutex mutex_;
-  std::map<PlanKey, fftw_plan> plans_;
+  std::map<PlanKey, Plan> plans_;
+  std::deque<PlanKey> long_;  // the kept plans of long transforms, oldest first
 };
 
 PlanCache& planCache() {
@@ -109,7 +145,7 @@ PlanCache& planCache() {
   return cache;
 }
 
-fftw_plan planFor(Shape shape, int64_t n, int64_t howmany, Complex* buffer) {
+Plan planFor(Shape shape, int64_t n, int64_t howmany, Complex* buffer) {
   const int alignment = fftw_alignment_of(reinterpret_cast<double*>(buffer));
   return planCache().get({shape, n, howmany, alignment}, buffer);
 }
@@ -145,6 +181,8 @@ void copyExtendedOrCut(std::span<const T> from, T* to, int64_t n) {
 
 }  // namespace
 
+void releaseLongTransformPlans() { planCache().releaseLong(); }
+
 int64_t nextPowerOfTwo(int64_t n) {
   int64_t p = 1;
   while (p < n) p *= 2;
@@ -155,27 +193,29 @@ void realForwardInPlace(std::span<Complex> data, int64_t n) {
   requireLength(n);
   if (n == 0) return;
   requireSize(data, halfSpectrumSize(n));
-  fftw_plan plan = planFor(Shape::RealForward, n, 1, data.data());
+  const Plan plan = planFor(Shape::RealForward, n, 1, data.data());
   auto* p = data.data();
-  fftw_execute_dft_r2c(plan, reinterpret_cast<double*>(p), reinterpret_cast<fftw_complex*>(p));
+  fftw_execute_dft_r2c(plan.get(), reinterpret_cast<double*>(p),
+                       reinterpret_cast<fftw_complex*>(p));
 }
 
 void realInverseUnscaledInPlace(std::span<Complex> data, int64_t n) {
   requireLength(n);
   if (n == 0) return;
   requireSize(data, halfSpectrumSize(n));
-  fftw_plan plan = planFor(Shape::RealInverse, n, 1, data.data());
+  const Plan plan = planFor(Shape::RealInverse, n, 1, data.data());
   auto* p = data.data();
-  fftw_execute_dft_c2r(plan, reinterpret_cast<fftw_complex*>(p), reinterpret_cast<double*>(p));
+  fftw_execute_dft_c2r(plan.get(), reinterpret_cast<fftw_complex*>(p),
+                       reinterpret_cast<double*>(p));
 }
 
 void complexForwardInPlace(std::span<Complex> data, int64_t n, int64_t howmany) {
   requireLength(n);
   if (n == 0 || howmany <= 0) return;
   requireSize(data, n * howmany);
-  fftw_plan plan = planFor(Shape::ComplexForward, n, howmany, data.data());
+  const Plan plan = planFor(Shape::ComplexForward, n, howmany, data.data());
   auto* p = reinterpret_cast<fftw_complex*>(data.data());
-  fftw_execute_dft(plan, p, p);
+  fftw_execute_dft(plan.get(), p, p);
 }
 
 void complexForward(std::span<const Complex> in, std::span<Complex> out, int64_t n,
@@ -190,9 +230,9 @@ void complexForward(std::span<const Complex> in, std::span<Complex> out, int64_t
   auto* input = const_cast<Complex*>(in.data());  // FFTW_PRESERVE_INPUT: only read
   const int alignment = fftw_alignment_of(reinterpret_cast<double*>(input)) * 64 +
                         fftw_alignment_of(reinterpret_cast<double*>(out.data()));
-  const fftw_plan plan =
+  const Plan plan =
       planCache().get({Shape::ComplexForwardOutOfPlace, n, howmany, alignment}, input, out.data());
-  fftw_execute_dft(plan, reinterpret_cast<fftw_complex*>(input),
+  fftw_execute_dft(plan.get(), reinterpret_cast<fftw_complex*>(input),
                    reinterpret_cast<fftw_complex*>(out.data()));
 }
 
@@ -200,9 +240,9 @@ void complexInverseUnscaledInPlace(std::span<Complex> data, int64_t n) {
   requireLength(n);
   if (n == 0) return;
   requireSize(data, n);
-  fftw_plan plan = planFor(Shape::ComplexInverse, n, 1, data.data());
+  const Plan plan = planFor(Shape::ComplexInverse, n, 1, data.data());
   auto* p = reinterpret_cast<fftw_complex*>(data.data());
-  fftw_execute_dft(plan, p, p);
+  fftw_execute_dft(plan.get(), p, p);
 }
 
 std::vector<Complex> fft(std::span<const double> x, int64_t n) {

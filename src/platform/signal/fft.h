@@ -2,8 +2,10 @@
 //
 // Conventions: the forward transform is unnormalised, X[k] = sum_n x[n] e^(-2 pi i k n / N); the
 // inverse is scaled by 1/N. The whole-transform functions take their input zero-extended or cut to
-// the given length. Plans are made once per shape and reused for the life of the process
-// (planning is guarded by a lock; running a plan is safe from any thread).
+// the given length. Plans are made once per shape and reused (planning is guarded by a lock;
+// running a plan is safe from any thread). A plan of a long transform can hold as much memory as
+// its data (a length with a large prime factor: twice the data): of those only the two made last
+// are kept, and releaseLongTransformPlans() lets go of them.
 //
 // The in-place kernels below run a cached plan on a caller's buffer without allocating and
 // without scaling; loops that transform many blocks of one length use them.
@@ -54,5 +56,10 @@ void complexInverseUnscaledInPlace(std::span<Complex> data, int64_t n);
 
 // Smallest power of two not below n (1 for n <= 1).
 int64_t nextPowerOfTwo(int64_t n);
+
+// Transforms of at least this many points have long-transform plans.
+inline constexpr int64_t kLongTransform = int64_t{1} << 20;
+// Lets go of the kept plans of long transforms (those running keep theirs until they end).
+void releaseLongTransformPlans();
 
 }  // namespace dsp

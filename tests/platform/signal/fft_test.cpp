@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -136,6 +137,40 @@ TEST(FftTest, PlansAreReusedAcrossBuffersOfOtherAlignment) {
     dsp::realForwardInPlace(buffer, n);
     expectNear({buffer.begin(), buffer.end()}, want, 1e-13);
   }
+}
+
+TEST(FftTest, LongTransformsStayRightWhileTheirPlansAreLetGo) {
+  // More long lengths than plans are kept, transformed on several threads at once while the plans
+  // are let go of: each result is still the transform of its own signal (a single tone, whose
+  // spectrum is known), and no plan is destroyed under a running transform.
+  const std::vector<int64_t> lengths = {dsp::kLongTransform, dsp::kLongTransform + 6,
+                                        dsp::kLongTransform + 17, dsp::kLongTransform + 30};
+  // One job per thread and length, each transforming three tones; every fourth lets go of the
+  // kept plans in between.
+  std::vector<double> worst(lengths.size(), 0.0);
+  std::vector<std::thread> threads;
+  for (size_t which = 0; which < lengths.size(); ++which) {
+    threads.emplace_back([&, which] {
+      const int64_t n = lengths[which];
+      std::vector<Complex> z(static_cast<size_t>(n));
+      for (int64_t bin = 1000; bin < 1003; ++bin) {
+        for (int64_t j = 0; j < n; ++j) {
+          z[j] = std::polar(1.0, 2 * std::numbers::pi * static_cast<double>((bin * j) % n) /
+                                     static_cast<double>(n));
+        }
+        dsp::complexForwardInPlace(z, n);
+        if (which == 0) dsp::releaseLongTransformPlans();
+        double error =
+            std::abs(z[bin] - Complex(static_cast<double>(n), 0)) / static_cast<double>(n);
+        for (int64_t k = 0; k < n; k += 4099) {
+          if (k != bin) error = std::max(error, std::abs(z[k]) / static_cast<double>(n));
+        }
+        worst[which] = std::max(worst[which], error);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < lengths.size(); ++i) EXPECT_LT(worst[i], 1e-9) << lengths[i] << " points";
 }
 
 TEST(FftTest, NextPowerOfTwo) {
