@@ -352,11 +352,13 @@ void FrontEnd::controlUsed(gfx::Handle control, const ControlInput& input) {
 }
 
 bool FrontEnd::inLayoutWindow(QObject* object) const {
-  const auto* widget = qobject_cast<QWidget*>(object);
-  // The top-level window the widget lies in: a dialog owned by the main window is not part of it.
-  const auto* window =
-      widget != nullptr ? qobject_cast<const FigureWindow*>(widget->window()) : nullptr;
-  return window != nullptr && window->isLayoutWindow();
+  for (auto* widget = qobject_cast<QWidget*>(object); widget != nullptr;
+       widget = widget->parentWidget()) {
+    // A dialog owned by the main window is a window of its own, not a part of it.
+    if (qobject_cast<DialogBox*>(widget) != nullptr) return false;
+    if (const auto* window = qobject_cast<FigureWindow*>(widget)) return window->isLayoutWindow();
+  }
+  return false;
 }
 
 bool FrontEnd::eventFilter(QObject* watched, QEvent* event) {
