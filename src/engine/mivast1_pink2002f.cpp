@@ -4,6 +4,7 @@
 
 #include "common/source_labels.h"
 #include "engine/biquad_res2f.h"
+#include "engine/run_data_warnings.h"
 #include "engine/run_figures.h"
 #include "engine/run_playback.h"
 #include "engine/run_source.h"
@@ -108,6 +109,8 @@ void mivast1_pink2002f(const NumArray& f0, const NumArray& f1, const NumArray& p
   const struct LongPlansReleased {
     ~LongPlansReleased() { dsp::releaseLongTransformPlans(); }
   } releasePlans;
+  // What the run finds wrong with the user's data is listed in one dialog when it ends.
+  const RunDataWarnings dataWarnings;
 
   // Checks: each opens a dialog and the run goes on.
   frame.at(5);

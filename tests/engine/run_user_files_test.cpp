@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -141,8 +142,58 @@ TEST_F(RunUserFilesTest, ASilentFileWithPlayTickedPlaysSilenceAndCompletesTheRun
     ++warnings;
   }
   EXPECT_EQ(warnings, 2u) << console.text();
+  // The announcements were closed; the warnings are listed in their own dialog.
   const nlohmann::json described = engine_test::model();
-  EXPECT_TRUE(described["dialogs"].empty()) << "the announcements were closed";
+  ASSERT_EQ(described["dialogs"].size(), 1u);
+  EXPECT_EQ(described["dialogs"][0]["title"], "Data Warning");
+}
+
+// The console lines of `text` that begin with "Warning: ", in order.
+std::vector<std::string> warningLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Warning: ", 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(RunUserFilesTest, WarningsAboutTheUsersDataAreListedInOneDialogWhenTheRunEnds) {
+  // A silent file cut in its data: the reader says what is missing, and the player, twice, that
+  // the results (NaN, from the level match against the silent peak) are played as silence.
+  test_support::writeWaveSamples(folder / "whole.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 4096,
+                                 std::vector<double>(5000, 0.0));
+  std::ofstream(folder / "cut.wav", std::ios::binary)
+      << bytesOf(folder / "whole.wav").substr(0, 44 + 2 * 3000);
+  RunSettings settings = run("cut.wav");
+  settings.play = 1;
+  settings.savfiles = 0;  // the writer's own warnings about what it writes are not about the data
+  audio::SoundCapture sound;
+  ASSERT_FALSE(engine_test::errorOf([&] { settings.run(); }));
+
+  const std::vector<std::string> lines = warningLines(console.text());
+  ASSERT_EQ(lines.size(), 3u) << console.text();
+  EXPECT_NE(lines[0].find("\" is cut short: 2000 of the 5000"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("played as silence."), std::string::npos) << lines[1];
+  const nlohmann::json dialogs = engine_test::model()["dialogs"];
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0]["kind"], "warning");
+  EXPECT_EQ(dialogs[0]["title"], "Data Warning");
+  EXPECT_EQ(dialogs[0]["mode"], "non-modal");
+  EXPECT_EQ(dialogs[0]["message"], lines[0] + "\n" + lines[1] + "\n" + lines[2]);
+
+  // A run that ends in an error shows what it found before the error; the next run's dialog
+  // replaces the one still open.
+  writeSound(folder / "whole.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 4096, 5000);
+  std::ofstream(folder / "cut.wav", std::ios::binary | std::ios::trunc)
+      << bytesOf(folder / "whole.wav").substr(0, 44 + 2 * 300);
+  console.clear();
+  ASSERT_TRUE(engine_test::errorOf([&] { run("cut.wav", "High").run(); }));
+  const std::vector<std::string> cut = warningLines(console.text());
+  ASSERT_EQ(cut.size(), 1u) << console.text();
+  const nlohmann::json after = engine_test::model()["dialogs"];
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0]["message"], cut[0]);
 }
 
 TEST_F(RunUserFilesTest, FilesThatCannotBeReadEndTheRunNamingTheFile) {

@@ -53,6 +53,7 @@ TEST_F(PanelTest, TheLayoutMatchesTheStoredDefaultsAndShowsWhatTheFirstItemsShow
   for (const char* shown : {"lenburst", "lenbursttext", "f01", "run1"}) {
     EXPECT_TRUE(visible(shown)) << shown;
   }
+  EXPECT_EQ(gfx::getProperty(window, "Resize").toUtf8(), "off") << "the panel has a fixed size";
 }
 
 TEST_F(PanelTest, AStartUpWithTheWordsVisibleOffKeepsTheWindowHidden) {

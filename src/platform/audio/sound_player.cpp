@@ -69,7 +69,7 @@ void silenceNonFinite(std::vector<double>& sound) {
     }
   }
   if (count == 0) return;
-  rt::consoleLine("Warning: the sound holds " + std::to_string(count) +
+  rt::dataWarning("Warning: the sound holds " + std::to_string(count) +
                   (count == 1 ? " sample that is not a finite number (NaN or Inf); it is"
                               : " samples that are not a finite number (NaN or Inf); they are") +
                   " played as silence.");

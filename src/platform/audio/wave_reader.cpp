@@ -309,7 +309,7 @@ WaveData read(std::string_view name, std::optional<int64_t> wanted /* none: the 
   }
   // A cut-off file is read up to its end; the first N frames need only be there.
   if (!wanted && done < promised) {
-    rt::consoleLine("Warning: the WAV file " + quoted + " is cut short: " +
+    rt::dataWarning("Warning: the WAV file " + quoted + " is cut short: " +
                     std::to_string(promised - done) + " of the " + std::to_string(promised) +
                     " sample frames its header promises are missing; the " + std::to_string(done) +
                     " it holds are read.");

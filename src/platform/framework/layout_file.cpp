@@ -224,6 +224,7 @@ Layout readLayoutFile(std::string_view fileName) {
 
 gfx::Handle createLayoutWindow(const Layout& layout) {
   gfx::PropertyList properties = layout.windowProperties;
+  if (!layout.resize) properties.emplace_back("Resize", rt::NumArray::text("off"));
   properties.emplace_back("Visible", rt::NumArray::text("off"));
   try {
     return gfx::createWindow(properties);

@@ -74,7 +74,8 @@ struct FigureState {
   // place of its own (only the size above counts).
   bool positionGiven = false;
   std::string units = "pixels";
-  std::vector<Rgb> colourMap;             // used by images and surfaces of the figure
+  bool resizable = true;       // "Resize" off: the window keeps its size and cannot be maximized
+  std::vector<Rgb> colourMap;  // used by images and surfaces of the figure
   std::string colourMapName = "default";  // "default", "jet" or "custom"
   bool zoom = false;                      // interactive zoom turned on
   std::optional<Handle> currentAxes;

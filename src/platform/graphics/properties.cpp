@@ -204,6 +204,8 @@ const std::vector<Property> kFigure{
      }},
     {"Units", [](const Object& o) { return text(o.as<FigureState>().units); },
      [](Object& o, const rt::NumArray& v) { st<FigureState>(o).units = units(v); }},
+    {"Resize", [](const Object& o) { return onOffText(o.as<FigureState>().resizable); },
+     [](Object& o, const rt::NumArray& v) { st<FigureState>(o).resizable = onOff(v); }},
     {"Colormap",
      [](const Object& o) {
        const auto& map = o.as<FigureState>().colourMap;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/qt/native_background.h"
 #include "platform/qt/plot_canvas.h"
 #include "platform/qt/qt_colours.h"
 
@@ -30,6 +31,11 @@ QString titleOf(const gfx::Object& figure) {
   if (!text.empty()) title += QStringLiteral(": ") + QString::fromStdString(text);
   return title;
 }
+
+// A window of fixed size has no maximize button (its size stays as the model gave it).
+constexpr Qt::WindowFlags kFixedSizeFlags =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 
 }  // namespace
 
@@ -68,12 +74,29 @@ void FigureWindow::syncFrame(const gfx::Object& figure) {
   palette.setColor(QPalette::Window, toQColor(state.colour));
   setPalette(palette);
   setAutoFillBackground(true);
+  setNativeBackground(*this, palette.color(QPalette::Window));
+  if (fixedSize_ != !state.resizable) {
+    fixedSize_ = !state.resizable;
+    // Changing the flags of a window on screen hides it; the front end shows it again.
+    setWindowFlags(fixedSize_ ? kFixedSizeFlags : Qt::WindowFlags(Qt::Window));
+    applySizeLimits(modelSize_.isEmpty() ? size() : modelSize_);
+  }
 }
 
 void FigureWindow::placeAt(const QRect& where) {
   placeGiven_ = where;
   modelSize_ = where.size();
+  applySizeLimits(where.size());
   setGeometry(where);
+}
+
+void FigureWindow::applySizeLimits(QSize size) {
+  if (fixedSize_) {
+    setFixedSize(size);
+  } else {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
 }
 
 void FigureWindow::syncPlot(const gfx::Object& figure) {
@@ -113,8 +136,10 @@ void FigureWindow::syncControls(const gfx::Object& figure) {
 
 QImage FigureWindow::render(int width, int height) {
   const QSize before = size();
+  applySizeLimits(QSize(width, height));
   resize(width, height);
   const QImage image = grab().toImage();
+  applySizeLimits(before);
   resize(before);
   return image;
 }
@@ -122,6 +147,12 @@ QImage FigureWindow::render(int width, int height) {
 void FigureWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   if (closing_) closing_();
+}
+
+void FigureWindow::showEvent(QShowEvent* event) {
+  // The native window exists now and is not mapped yet.
+  setNativeBackground(*this, palette().color(QPalette::Window));
+  QWidget::showEvent(event);
 }
 
 void FigureWindow::resizeEvent(QResizeEvent* event) {

@@ -29,7 +29,7 @@ class FigureWindow : public QWidget {
   // Windows of a layout (the main window) have no number.
   bool isLayoutWindow() const { return layout_; }
 
-  // Title and colour.
+  // Title, colour, and whether the user may resize and maximize it.
   void syncFrame(const gfx::Object& figure);
   // Puts the window's inner area at `where` (pixels on the screen, from the top-left); the
   // model's controls and axes are laid out for that size.
@@ -48,8 +48,12 @@ class FigureWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // A window of fixed size keeps the size the model gave it.
+  void applySizeLimits(QSize size);
+
   gfx::Handle handle_;
   bool layout_;
   ControlUse use_;
@@ -58,6 +62,7 @@ class FigureWindow : public QWidget {
   std::map<gfx::Handle, std::unique_ptr<ControlView>> controls_;
   QSize modelSize_;
   std::optional<QRect> placeGiven_;
+  bool fixedSize_ = false;
 };
 
 // The place the figure's "Position" gives its window's inner area: pixels from the top-left of

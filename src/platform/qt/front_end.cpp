@@ -154,7 +154,9 @@ void FrontEnd::sync() {
           [this, handle] { userClosed(handle); });
       pending_[handle] = {true, true, true, true};
     } else if (window->kind == gfx::ObjectKind::Dialog && !dialogs_.contains(handle)) {
-      dialogs_[handle] = new DialogBox(*window, [this, handle] { userClosed(handle); });
+      dialogs_[handle] = new DialogBox(
+          *window, dialogOwner(), [this, handle] { userClosed(handle); },
+          [this, handle](QSize size) { return dialogPlace(handle, size); });
       pending_[handle] = {true, true, true, true};
     }
   }
@@ -169,7 +171,11 @@ void FrontEnd::syncWindow(gfx::Handle handle, const Pending& pending) {
   if (object == nullptr) return;
   try {
     if (object->kind == gfx::ObjectKind::Dialog) {
-      if (DialogBox* dialog = dialogs_[handle]) dialog->sync(*object);
+      DialogBox* dialog = dialogs_[handle];
+      if (dialog == nullptr) return;
+      const bool hidden = !dialog->isVisible();
+      dialog->sync(*object);
+      if (hidden && dialog->isVisible()) keepDialogsAbove(*dialog);
       return;
     }
     FigureWindow* window = figures_[handle];
@@ -178,7 +184,10 @@ void FrontEnd::syncWindow(gfx::Handle handle, const Pending& pending) {
     if (pending.place) place(*window, object->as<gfx::FigureState>());
     if (pending.controls) window->syncControls(*object);
     if (pending.plot) window->syncPlot(*object);
+    // Laid out and its plot built before it first appears.
+    const bool hidden = !window->isVisible();
     window->syncVisibility(*object);
+    if (hidden && window->isVisible()) keepDialogsAbove(*window);
   } catch (const std::exception& error) {
     report(error);
   }
@@ -193,19 +202,21 @@ void FrontEnd::place(FigureWindow& window, const gfx::FigureState& figure) {
     return;
   }
   if (window.placeGiven()) return;  // placed once, when it first appeared
-  const CascadePlace cascade = cascadePlace(cascadeRoom(), given.size());
+  const CascadePlace cascade = cascadePlace(cascadeRoom(window), given.size());
   window.placeAt(cascade.place);
   lastCascaded_ = &window;
   diagonalStart_ = cascade.diagonalStart;
 }
 
-CascadeRoom FrontEnd::cascadeRoom() const {
+CascadeRoom FrontEnd::cascadeRoom(const FigureWindow& placing) const {
   CascadeRoom room;
   const FigureWindow* panel = nullptr;
   for (const auto& [handle, window] : figures_) {
-    if (window && window->isLayoutWindow() && window->isVisible()) {
-      panel = window.data();
-      break;
+    if (!window || !window->isVisible() || window.data() == &placing) continue;
+    if (window->isLayoutWindow()) {
+      if (panel == nullptr) panel = window.data();
+    } else {
+      room.windows.push_back(window->geometry());
     }
   }
   // The frame the window system put around the panel, which has been on screen for a while (a
@@ -227,6 +238,58 @@ CascadeRoom FrontEnd::cascadeRoom() const {
   return room;
 }
 
+QWidget* FrontEnd::dialogOwner(const QWidget* leaving) const {
+  for (const auto& [handle, window] : figures_) {
+    if (window && window->isLayoutWindow() && window.data() != leaving) return window.data();
+  }
+  const std::optional<gfx::Handle> current = gfx::rootObject().as<gfx::RootState>().currentFigure;
+  if (current) {
+    if (const auto it = figures_.find(*current);
+        it != figures_.end() && it->second.data() != leaving) {
+      return it->second.data();
+    }
+  }
+  return nullptr;
+}
+
+QPoint FrontEnd::dialogPlace(gfx::Handle handle, QSize size) const {
+  DialogRoom room;
+  const DialogBox* dialog = nullptr;
+  if (const auto it = dialogs_.find(handle); it != dialogs_.end()) dialog = it->second.data();
+  const QWidget* owner = dialog != nullptr ? dialog->parentWidget() : nullptr;
+  if (owner != nullptr && owner->isVisible()) {
+    room.owner = owner->geometry();
+    const QRect inner = owner->geometry(), outer = owner->frameGeometry();
+    room.frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  }
+  const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+  room.available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  for (const auto& [other, box] : dialogs_) {
+    if (box && other != handle && box->isVisible()) room.dialogs.push_back(box->geometry());
+  }
+  return qtfront::dialogPlace(room, size);
+}
+
+void FrontEnd::keepDialogsAbove(QWidget& shown) {
+  // What the program shows comes to the top, as it does with a window manager.
+  shown.raise();
+  const auto* dialog = qobject_cast<const DialogBox*>(&shown);
+  if (dialog != nullptr && dialog->staysOnTop()) return;
+  const auto* figure = qobject_cast<const FigureWindow*>(&shown);
+  const bool panel = figure != nullptr && figure->isLayoutWindow();
+  // Help dialogs above the panel, then those above everything; each group in the order opened,
+  // so the newest ends on top.
+  for (const bool onTop : {false, true}) {
+    if (!onTop && !panel) continue;
+    for (gfx::Handle handle : gfx::rootObject().children) {
+      const auto it = dialogs_.find(handle);
+      if (it == dialogs_.end() || !it->second || !it->second->isVisible()) continue;
+      if (it->second->staysOnTop() == onTop && it->second.data() != &shown) it->second->raise();
+    }
+  }
+}
+
 void FrontEnd::closeView(gfx::Handle handle) {
   QWidget* view = nullptr;
   if (const auto it = figures_.find(handle); it != figures_.end()) {
@@ -237,6 +300,18 @@ void FrontEnd::closeView(gfx::Handle handle) {
     dialogs_.erase(at);
   }
   if (view == nullptr) return;
+  // Qt deletes a window's dialogs with it, while the model keeps them: they go to another owner.
+  for (auto& [dialogHandle, dialog] : dialogs_) {
+    if (!dialog || dialog->parentWidget() != view) continue;
+    const bool shown = dialog->isVisible();
+    const QRect where = dialog->geometry();
+    dialog->setParent(dialogOwner(view), dialog->windowFlags());
+    dialog->setGeometry(where);
+    if (shown) {
+      dialog->show();
+      keepDialogsAbove(*dialog);
+    }
+  }
   // Later: the window may be the one whose close or click led here.
   view->hide();
   view->deleteLater();
@@ -279,6 +354,8 @@ void FrontEnd::controlUsed(gfx::Handle control, const ControlInput& input) {
 bool FrontEnd::inLayoutWindow(QObject* object) const {
   for (auto* widget = qobject_cast<QWidget*>(object); widget != nullptr;
        widget = widget->parentWidget()) {
+    // A dialog owned by the main window is a window of its own, not a part of it.
+    if (qobject_cast<DialogBox*>(widget) != nullptr) return false;
     if (const auto* window = qobject_cast<FigureWindow*>(widget)) return window->isLayoutWindow();
   }
   return false;

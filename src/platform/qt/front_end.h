@@ -4,6 +4,12 @@
 // window's handlers runs, shows a busy cursor, ignores input to the main window and holds back
 // input to the others until the handler waits for a key or ends.
 //
+// Dialogs belong to the main window (or, without one, to the current figure) and open over it,
+// offset from the dialogs already open. Error dialogs opened "modal" and warnings stay above every
+// window of the program, help dialogs above the main window: the window system keeps a dialog
+// above the window it belongs to, and, for the X server without a window manager, which stacks
+// windows only as they are raised, the front end raises them again each time it shows a window.
+//
 // The model tells the front end what changed; the front end only notes which windows need
 // drawing and brings them up to date when events are next processed (the event loop, the pump,
 // the waits, a render), so a run that draws twenty figures draws each window once.
@@ -61,7 +67,13 @@ class FrontEnd : public QObject {
   // The window where the model's "Position" puts it, or, without one, at its place in the
   // cascade of new windows.
   void place(FigureWindow& window, const gfx::FigureState& figure);
-  CascadeRoom cascadeRoom() const;
+  CascadeRoom cascadeRoom(const FigureWindow& placing) const;
+  // The window a dialog belongs to: the main window, or the current figure's, or none.
+  QWidget* dialogOwner(const QWidget* leaving = nullptr) const;
+  QPoint dialogPlace(gfx::Handle dialog, QSize size) const;
+  // After `shown` appeared: the dialogs that must be above it raised again, in the order they
+  // were opened.
+  void keepDialogsAbove(QWidget& shown);
   void closeView(gfx::Handle window);
   void checkWaits();
   void controlUsed(gfx::Handle control, const ControlInput& input);

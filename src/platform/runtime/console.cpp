@@ -1,6 +1,8 @@
 #include "platform/runtime/console.h"
 
 #include <cstdio>
+#include <mutex>
+#include <utility>
 
 #include "platform/runtime/number_text.h"
 
@@ -17,6 +19,11 @@ class StandardOutput : public ConsoleSink {
 
 StandardOutput standardOutput;
 ConsoleSink* sink = &standardOutput;
+
+// The DataWarnings that keeps warnings now; the lock guards it and its lines, since a warning
+// may come from a worker thread of the run.
+std::mutex dataWarningsLock;
+DataWarnings* dataWarningsKept = nullptr;
 
 std::string complexText(Complex z) {
   std::string text = numberToText(z.real());
@@ -72,6 +79,27 @@ std::string displayText(const NumArray& value) {
 
 void display(std::string_view name, const NumArray& value) {
   consoleLine(std::string(name) + " = " + displayText(value));
+}
+
+void dataWarning(std::string_view line) {
+  consoleLine(line);
+  const std::lock_guard lock(dataWarningsLock);
+  if (dataWarningsKept != nullptr) dataWarningsKept->lines_.emplace_back(line);
+}
+
+DataWarnings::DataWarnings() {
+  const std::lock_guard lock(dataWarningsLock);
+  previous_ = std::exchange(dataWarningsKept, this);
+}
+
+DataWarnings::~DataWarnings() {
+  const std::lock_guard lock(dataWarningsLock);
+  dataWarningsKept = previous_;
+}
+
+std::vector<std::string> DataWarnings::lines() const {
+  const std::lock_guard lock(dataWarningsLock);
+  return lines_;
 }
 
 ConsoleCapture::ConsoleCapture() : previous_(sink) { sink = this; }

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/runtime/num_array.h"
 
@@ -26,6 +27,27 @@ void consoleLine(std::string_view text);
 void display(std::string_view name, const NumArray& value);
 // The text `display` writes for a value, without the name.
 std::string displayText(const NumArray& value);
+
+// A warning about the user's data (a cut WAV file, samples that cannot be played): written as one
+// console line, as consoleLine does, and also kept by the DataWarnings that stands, if any, so
+// that a run can show what went wrong with its data in a window. Any thread may call it.
+void dataWarning(std::string_view line);
+
+// Keeps the data warnings given while it lives (on any thread), in order. The one made last
+// keeps them; the one before stands again when it is destroyed.
+class DataWarnings {
+ public:
+  DataWarnings();
+  ~DataWarnings();
+  DataWarnings(const DataWarnings&) = delete;
+  DataWarnings& operator=(const DataWarnings&) = delete;
+  std::vector<std::string> lines() const;
+
+ private:
+  friend void dataWarning(std::string_view line);
+  std::vector<std::string> lines_;
+  DataWarnings* previous_;
+};
 
 // Captures console output while it lives; restores the previous sink when destroyed.
 class ConsoleCapture : public ConsoleSink {

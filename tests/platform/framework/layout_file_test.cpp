@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/error.h"
 
@@ -51,6 +54,23 @@ TEST(LayoutFile, MalformedLayoutsAreRefusedWithTheFileAndTheFaultNamed) {
     EXPECT_NE(message.find(c.says), std::string::npos) << message;
     EXPECT_EQ(message.rfind("The layout file \"panel.fig\" is not valid: ", 0), 0u) << message;
   }
+}
+
+TEST(LayoutFile, TheWindowIsResizableUnlessTheLayoutSaysResizeFalse) {
+  gfx::resetModel();
+  for (const auto& [resize, property] :
+       {std::pair{"", "on"}, std::pair{R"(, "resize": true)", "on"},
+        std::pair{R"(, "resize": false)", "off"}}) {
+    const fw::Layout layout = fw::parseLayout(
+        std::string(R"({"format": "tavrin2 layout", "version": 1, "window": {"name": "P")") +
+            resize + "}}",
+        "panel.fig");
+    EXPECT_EQ(gfx::getProperty(fw::createLayoutWindow(layout), "Resize").toUtf8(), property)
+        << resize;
+  }
+  EXPECT_EQ(gfx::getProperty(gfx::selectFigure(100), "Resize").toUtf8(), "on");
+  EXPECT_EQ(refusal("{" + kHead.substr(0, kHead.size() - 1) + R"(, "resize": "no"}})"),
+            "The layout file \"panel.fig\" is not valid: \"resize\" must be true or false.");
 }
 
 TEST(LayoutFile, AValueTheGraphicsModelRefusesRemovesTheHalfMadeWindow) {

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -147,6 +148,29 @@ TEST_F(LayoutWindow, ControlsAreDrawnAtTheirPlacesWithTheModelsTexts) {
   EXPECT_TRUE(activated.empty());  // the model's own changes call no handler
 }
 
+TEST_F(LayoutWindow, AWindowThatMayNotBeResizedKeepsItsSizeAndHasNoMaximizeButton) {
+  QWidget* shown = windowOf(window);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_LT(shown->minimumSize().width(), 420);
+  EXPECT_GT(shown->maximumSize().width(), 420);
+  EXPECT_FALSE(shown->windowFlags() & Qt::CustomizeWindowHint) << "the window system's buttons";
+
+  gfx::setProperty(window, "Resize", "off");
+  shown = windowOf(window);
+  ASSERT_NE(shown, nullptr) << "still on screen";
+  EXPECT_EQ(shown->minimumSize(), QSize(420, 240));
+  EXPECT_EQ(shown->maximumSize(), QSize(420, 240));
+  EXPECT_TRUE(shown->windowFlags() & Qt::CustomizeWindowHint);
+  EXPECT_FALSE(shown->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(shown->windowFlags() & Qt::WindowCloseButtonHint);
+  // Moving it keeps the size.
+  gfx::setProperty(window, "Position", box(50, 60, 420, 240));
+  EXPECT_EQ(windowOf(window)->geometry(), QRect(50, 60, 420, 240));
+  // A picture of it may still be taken at any size.
+  EXPECT_EQ(render(window, "fixed_panel", 300, 200).size(), QSize(300, 200));
+  EXPECT_EQ(windowOf(window)->size(), QSize(420, 240));
+}
+
 TEST_F(LayoutWindow, EditsChoicesAndClicksUpdateTheModelThenReachTheHookOnce) {
   auto* box = widgetOf<QLineEdit>("f01");
   ASSERT_NE(box, nullptr);
@@ -190,6 +214,26 @@ TEST_F(LayoutWindow, InputWhileAHandlerRunsIsIgnoredNotQueued) {
 
   click(run);  // the handler has ended: clicks count again
   EXPECT_EQ(activated, (std::vector<double>{button, button}));
+}
+
+TEST_F(LayoutWindow, ADialogOfTheMainWindowTakesClicksWhileAHandlerWaitsForAKey) {
+  gfx::Handle dialog = 0;
+  bool owned = false;
+  duringHandler = [&] {
+    dialog = gfx::errorDialog("Increase Fs!", "Bad Input", "modal");
+    QTimer::singleShot(0, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(windowOf(dialog))) {
+        owned = box->parentWidget() == windowOf(window);
+        click(box->button(QMessageBox::Ok));
+      }
+      postKeyTo(windowOf(window));
+    });
+    gfx::waitForKeyPress();
+  };
+  click(widgetOf<QPushButton>("run1"));
+  settle();
+  EXPECT_TRUE(owned);
+  EXPECT_FALSE(gfx::isHandle(dialog)) << "the click closed it";
 }
 
 // The build's share folder: from the environment, or beside the tests' folder (where ctest runs
