@@ -9,6 +9,7 @@
 #include "platform/runtime/compute_aside.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/number_text.h"
+#include "platform/signal/fft.h"
 #include "utilities/dbadd.h"
 #include "utilities/etc.h"
 #include "utilities/fastconv.h"
@@ -37,10 +38,17 @@ void timeAxes(const NumArray& axis) {
 void fontSize8() { gfx::setProperty(gfx::currentAxes(), "fontsize", NumArray::scalar(8)); }
 
 // The long computations of the detailed figures: convolutions and energy-time curves of signals as
-// long as the source. Each is a pure function of the run's values, so they are made together on
-// all cores before the figures that show them, which then draw them in their order. One that
-// cannot be made (memory) is left out and made again in its figure's step, where its error then
-// arises with that step's line.
+// long as the source. Each is a pure function of the run's values, so they are made on all cores
+// before the figures that show them, which then draw them in their order. One that cannot be made
+// (memory) is left out and made again in its figure's step, where its error then arises with that
+// step's line.
+//
+// Each curve takes about three times the source's memory while it is made (the convolutions and
+// the transforms of the envelopes), and the plan of a transform whose length has a large prime
+// factor twice as much again: so they are made in three rounds, not all at once. First the two
+// convolutions; then the envelopes of the three signals of their length (the convolutions and the
+// sum of the outputs), which share one plan; last, with that plan let go of, the envelope of the
+// padded source, one sample longer.
 struct DetailCurves {
   std::optional<NumArray> impulseEtc[2], convolution[2], convolutionEtc[2], paddedEtc, summedEtc;
 };
@@ -61,20 +69,23 @@ DetailCurves makeDetailCurves(const RunValues& run, const NumArray& padded,
   {
     for (int k = 0; k < 2; ++k) {
 #pragma omp task shared(c)
-      {
-        attempt(c.convolution[k],
-                [&] { return utilities::fastconv(run.impresp.rowOf(k + 1), run.sig); });
-        if (c.convolution[k]) {
-          attempt(c.convolutionEtc[k], [&] { return utilities::etc(*c.convolution[k]); });
-        }
-      }
+      attempt(c.convolution[k],
+              [&] { return utilities::fastconv(run.impresp.rowOf(k + 1), run.sig); });
 #pragma omp task shared(c)
       attempt(c.impulseEtc[k], [&] { return utilities::etc(run.impresp.rowOf(k + 1)); });
     }
+#pragma omp taskwait
+    for (int k = 0; k < 2; ++k) {
+      if (!c.convolution[k]) continue;
 #pragma omp task shared(c)
-    attempt(c.paddedEtc, [&] { return utilities::etc(padded); });
+      attempt(c.convolutionEtc[k], [&] { return utilities::etc(*c.convolution[k]); });
+    }
 #pragma omp task shared(c)
     attempt(c.summedEtc, [&] { return utilities::etc(summed); });
+#pragma omp taskwait
+    dsp::releaseLongTransformPlans();
+    attempt(c.paddedEtc, [&] { return utilities::etc(padded); });
+    dsp::releaseLongTransformPlans();
   }
   return c;
 }
