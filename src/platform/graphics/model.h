@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/runtime/huge_pages.h"
 #include "platform/runtime/num_array.h"
 
 namespace gfx {
@@ -133,7 +134,8 @@ struct LineState {
 
 // Memory that is not zeroed when a vector grows into it (its elements are left uninitialised):
 // for storage whose every element is written at once, by several threads, since fresh memory
-// costs the most when it is first touched.
+// costs the most when it is first touched. For the same reason a large block is asked onto huge
+// pages before it is touched.
 template <typename T>
 struct UninitialisedAllocator : std::allocator<T> {
   template <typename U>
@@ -143,6 +145,11 @@ struct UninitialisedAllocator : std::allocator<T> {
   UninitialisedAllocator() = default;
   template <typename U>
   UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    T* block = std::allocator<T>::allocate(n);
+    if (n * sizeof(T) >= rt::kHugePageAdviceBytes) rt::adviseHugePages(block, n * sizeof(T));
+    return block;
+  }
   template <typename U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
