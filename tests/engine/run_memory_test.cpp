@@ -1,6 +1,7 @@
 // A source whose "High" spectrograms do not fit into memory: the run ends with a clear
-// out-of-memory error before the image is allocated, with its files complete, and the next run
-// works. A memory ceiling stands in for a small machine, so the test needs no large memory.
+// out-of-memory error before their display grids are allocated, with its files complete, and the
+// next run works. A memory ceiling stands in for a small machine, so the test needs no large
+// memory.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -20,9 +21,12 @@ TEST(RunMemoryTest, SpectrogramsTooLargeForTheMachineEndTheRunBeforeTheyAreMade)
   gfx::resetModel();
   rt::ConsoleCapture console;
   test_support::ScratchFolder folder;
-  // 40 s at 4096 Hz: the largest spectrogram pass (segments of 256 samples) has 5113 columns, of
-  // whose 2048 rows the figures keep the band 20..2000 and the row either side: 1983 rows in
-  // single precision, 38.7 MiB.
+  // 40 s at 4096 Hz, images of 2048 rows. Of the passes with 2553, 53, 2553, 5113 and 1273
+  // columns (segments of 512, 512 for the impulse responses, 512, 256 and 1024 samples), the
+  // figures keep display grids in double precision: for the three wider than 2048 columns, the
+  // band 20..2000 and the row either side (1983 rows) by 1277, 1277 and 1705 cells; the others
+  // whole (53 and 1273 columns). Beside them the pass of 5113 columns makes the grid of its whole
+  // image (2048 by 1705 cells) from a copy of the signal: 118535400 bytes in all, 113.0 MiB.
   constexpr int frames = 40 * 4096;
   SF_INFO info{};
   info.samplerate = 4096;
@@ -48,8 +52,8 @@ TEST(RunMemoryTest, SpectrogramsTooLargeForTheMachineEndTheRunBeforeTheyAreMade)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), rt::ErrorKind::OutOfMemory);
     EXPECT_EQ(error->message(),
-              "Out of memory: the spectrogram image needs about 38.7 MiB, more than this machine "
-              "has available.");
+              "Out of memory: the spectrogram display needs about 113.0 MiB, more than this "
+              "machine has available.");
     const rt::ErrorFrame* at = engine_test::frameOf(*error, "spectroplot");
     ASSERT_NE(at, nullptr);
     EXPECT_EQ(at->line, 20) << "the first spectrogram";
