@@ -547,6 +547,9 @@ TEST_F(SpectroplotTest, LargeImagesShowTheBandPooledWhileRowsOutsideCountForTheR
   }
   EXPECT_EQ(bandMax, 0.0) << "the band's strongest component";
   EXPECT_EQ(&gfx::displayGrid(drawnIn(231, "surfaces")), &grid) << "the mesh shows the same cells";
+  EXPECT_FALSE(
+      gfx::findObject(drawnIn(271, "surfaces"))->as<gfx::SurfaceState>().grid.holdsFullData())
+      << "the last figure keeps only the grid it shows";
   const std::optional<rt::Error> refused =
       engine_test::errorOf([&] { gfx::getProperty(handle, "CData"); });
   ASSERT_TRUE(refused.has_value());
