@@ -7,12 +7,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/error.h"
 #include "platform/runtime/frame.h"
+#include "platform/runtime/parallel.h"
 #include "spectrogram_reference.h"
 
 namespace {
@@ -74,10 +76,15 @@ TEST(SpectrogramLevelsTest, GridsAreTheWholeImagePooledOverTheWindowsTheFiguresS
     const auto T = static_cast<int64_t>(c.Fs / 512);
     const engine_test::ReferenceImage ref = engine_test::referenceImage(x, 512, T, c.f0, c.f1);
     rt::Frame frame("spectroplot", "spectroplot");
-    const engine::PassLevels pass =
-        engine::passLevels(frame, 20, 21, NumArray::row(x), 512, 8, static_cast<double>(T),
-                           NumArray::scalar(static_cast<double>(c.f0)),
-                           NumArray::scalar(static_cast<double>(c.f1)), "test");
+    const auto levels = [&] {
+      return engine::passLevels(frame, 20, 21, NumArray::row(x), 512, 8, static_cast<double>(T),
+                                NumArray::scalar(static_cast<double>(c.f0)),
+                                NumArray::scalar(static_cast<double>(c.f1)), "test");
+    };
+    rt::setWorkerThreads(1);
+    const engine::PassLevels oneThread = levels();
+    rt::setWorkerThreads(0);
+    const engine::PassLevels pass = levels();
     ASSERT_EQ(pass.image->rows, ref.rows);
     ASSERT_EQ(pass.image->cols, ref.cols);
 
@@ -99,6 +106,10 @@ TEST(SpectrogramLevelsTest, GridsAreTheWholeImagePooledOverTheWindowsTheFiguresS
       ASSERT_EQ(grid.rows, want.cellRows) << "grid " << g;
       ASSERT_EQ(grid.cols, want.cellCols) << "grid " << g;
       engine_test::expectCells(grid.values.data(), want);
+      // Each cell is made by one thread, in the same order on any number of them.
+      const auto& alone = oneThread.image->grids[g]->values;
+      ASSERT_EQ(std::memcmp(alone.data(), grid.values.data(), alone.size() * sizeof(double)), 0)
+          << "grid " << g << " differs on one thread";
     }
 
     // The range of the finite levels and the lower colour limit, from every row.
