@@ -5,7 +5,7 @@
 
 namespace rt {
 
-// Blocks from this size on are worth advising: the smallest that can hold a whole huge page.
+// Blocks from this size on are worth advising: wherever they lie, they hold a whole huge page.
 inline constexpr std::size_t kHugePageAdviceBytes = std::size_t{4} << 20;
 
 // Asks the system to back the whole pages of `block` with huge pages when they are first touched:
