@@ -72,19 +72,18 @@ void inLineOrder(rt::Frame& frame, std::vector<std::pair<int, Step>> steps) {
   }
 }
 
-void runPass(rt::Frame& frame, const Pass& pass, const PassLines& at, const Settings& settings,
-             ImageMemory& memory) {
+void runPass(rt::Frame& frame, const Pass& pass, const PassLines& at, const Settings& settings) {
   const auto& [nlap, plotspect, Fs, f0, f1] = settings;
-  // The figures of the pass before let go of its image (they keep their display copies), so that
-  // its memory serves this one, and the windows catch up with what was drawn.
+  // The figures of the pass before keep only the grids they show, and the windows catch up with
+  // what was drawn.
   gfx::settleDrawing();
   // Steps 1 to 5 in one sweep: the magnitudes, normalised to the band's strongest component, as
-  // levels in dB, with their colour limits.
-  // The sweep runs aside (compute_aside.h) while the windows repaint.
+  // levels in dB, with their colour limits, reduced to the display grids of the figures. It runs
+  // aside (compute_aside.h) while the windows repaint.
   PassLevels levels;
   rt::computeAside([&] {
     levels = passLevels(frame, at.spectrogram, at.normalise, pass.x, pass.segsize, nlap,
-                        pass.ntrans, f0, f1, memory, pass.title);
+                        pass.ntrans, f0, f1, pass.title);
   });
   frame.at(at.compress);
   static_assert(kCompr == 1 && kGain == 1);
@@ -131,24 +130,26 @@ void runPass(rt::Frame& frame, const Pass& pass, const PassLines& at, const Sett
               {at.meshTitle, [&] { gfx::title(title); }}});
 }
 
-// The image memory for the largest of the five passes, refused before anything is allocated when
-// the machine cannot hold it; the passes then take it in turn. Each pass keeps, of its
-// N/2 = T S / 2 rows, those its figures can draw while showing the band, for one column per
-// segment of its signal.
-ImageMemory memoryForThePasses(double Fs, int64_t lensig, int64_t filterLength, double nlap,
+// The display grids of the five passes, refused before anything is computed when the machine
+// cannot hold them: each pass's figures keep the grid of the band they show (at most 2048 x 2048
+// cells, whatever the length of the signal), and the largest pass makes the whole image's grid
+// beside it while it runs, from a pre-emphasised copy of its signal. The pass over the impulse
+// responses analyses `filterLength` samples, the others `lensig`.
+void requireMemoryForThePasses(double Fs, int64_t lensig, int64_t filterLength, double nlap,
                                const NumArray& f0, const NumArray& f1) {
-  double largest = 0;
-  for (const auto& [samples, segsize] : {std::pair{lensig, 512.0}, std::pair{filterLength, 512.0},
-                                         std::pair{lensig, 256.0}, std::pair{lensig, 1024.0}}) {
+  double kept = 0, passing = 0;
+  for (const auto& [samples, segsize] :
+       {std::pair{lensig, 512.0}, std::pair{filterLength, 512.0}, std::pair{lensig, 512.0},
+        std::pair{lensig, 256.0}, std::pair{lensig, 1024.0}}) {
     const auto rows = static_cast<int64_t>(std::round(Fs / segsize) * segsize / 2);
     const int64_t columns = utilities::spectrogramColumns(samples, static_cast<int64_t>(segsize),
                                                           static_cast<int64_t>(nlap));
-    largest = std::max(largest, static_cast<double>(keptRowCount(f0, f1, rows, columns)) *
-                                    static_cast<double>(columns));
+    const PassCells cells = passCells(f0, f1, rows, columns);
+    kept += static_cast<double>(cells.kept) * sizeof(double);
+    passing = std::max(passing, static_cast<double>(cells.passing) * sizeof(double) +
+                                    static_cast<double>(samples) * sizeof(double));
   }
-  rt::requireMemory(largest * sizeof(float), "the spectrogram image");
-  const auto capacity = static_cast<int64_t>(largest);
-  return {std::shared_ptr<float[]>(new float[static_cast<size_t>(capacity)]), capacity};
+  rt::requireMemory(kept + passing, "the spectrogram display");
 }
 
 // Columns 1..count of the sum of a 2-row matrix's rows.
@@ -175,10 +176,10 @@ void spectroplot(const NumArray& sig, const NumArray& impresp, const NumArray& o
   const double length = lensig.toDouble();
 
   frame.at(kLines[0].spectrogram);
-  ImageMemory memory =
-      memoryForThePasses(Fs.toDouble(), static_cast<int64_t>(length), impresp.cols(), nlap, f0, f1);
+  requireMemoryForThePasses(Fs.toDouble(), static_cast<int64_t>(length), impresp.cols(), nlap, f0,
+                            f1);
   runPass(frame, {sig, segsize, ntrans, length, 230, 231, "Spectrogram of input signal"}, kLines[0],
-          settings, memory);
+          settings);
 
   frame.at(kLines[1].spectrogram);
   NumArray filters;
@@ -186,7 +187,7 @@ void spectroplot(const NumArray& sig, const NumArray& impresp, const NumArray& o
   runPass(frame,
           {filters, segsize, ntrans, static_cast<double>(impresp.cols()), 240, 241,
            "Spectrogram of combined filters (impulse resp)"},
-          kLines[1], settings, memory);
+          kLines[1], settings);
 
   // Passes 3 to 5: the sum of the outputs over the source's length, at three resolutions.
   frame.at(kLines[2].spectrogram);
@@ -195,7 +196,7 @@ void spectroplot(const NumArray& sig, const NumArray& impresp, const NumArray& o
   runPass(frame,
           {summed, segsize, ntrans, length, 250, 251,
            "Spectrogram of output (same res as input and impulse responses)"},
-          kLines[2], settings, memory);
+          kLines[2], settings);
 
   frame.at(137);
   const double segsize2 = segsize * 0.5;
@@ -204,7 +205,7 @@ void spectroplot(const NumArray& sig, const NumArray& impresp, const NumArray& o
   runPass(frame,
           {summed, segsize2, ntrans2, length, 260, 261,
            "Spectrogram of output (.5 * freq res of input and impulse responses)"},
-          kLines[3], settings, memory);
+          kLines[3], settings);
 
   frame.at(172);
   const double segsize3 = segsize * 2;
@@ -213,8 +214,10 @@ void spectroplot(const NumArray& sig, const NumArray& impresp, const NumArray& o
   runPass(frame,
           {summed, segsize3, ntrans3, length, 270, 271,
            "Spectrogram of output (2 * freq res of input and impulse responses)"},
-          kLines[4], settings, memory);
+          kLines[4], settings);
   frame.at(210);
+  // The last figures keep only the grids they show.
+  gfx::settleDrawing();
 }
 
 const rt::Declaration spectroplotDeclaration{

@@ -17,6 +17,7 @@
 #include "platform/runtime/error.h"
 #include "platform/runtime/function_table.h"
 #include "platform/runtime/parallel.h"
+#include "spectrogram_reference.h"
 
 namespace {
 
@@ -520,30 +521,59 @@ std::vector<Drawn> drawnGrids() {
   return drawn;
 }
 
-// At 16384 Hz the images have 8192 rows, too many to keep whole: a figure keeps the band and the
-// row either side, while the rows outside count for the colour range (a tone above the band is
-// stronger than anything in it).
-TEST_F(SpectroplotTest, RowsOutsideTheBandCountForTheRangeButAreNotKept) {
+// At 16384 Hz the images have 8192 rows, too many to keep whole: both figures of a pass show the
+// band and the row either side from one display grid, while the rows outside count for the colour
+// range (a tone above the band is stronger than anything in it). Their values are the image's
+// pooled, and were never held whole to be read back.
+TEST_F(SpectroplotTest, LargeImagesShowTheBandPooledWhileRowsOutsideCountForTheRange) {
   Inputs inputs(20000, 16384);
   std::vector<double> x = inputs.sig.realData();
   for (size_t i = 0; i < x.size(); ++i) x[i] += 3.0 * std::sin(2 * M_PI * 5000 * i / 16384.0);
   inputs.sig = NumArray::row(x);
-  inputs.draw(100, 200, 0);
+  inputs.draw(100, 200);
   const auto image = figure(230)["axes"][0]["images"][0];
   EXPECT_EQ(image["rows"], 8192);
+  EXPECT_EQ(image["cols"], 305);
   EXPECT_GT(image["colourRange"][1].get<double>(), 20.0) << "the tone at 5000 Hz, above the band";
-  const gfx::DisplayGrid& grid = gfx::displayGrid(image["handle"].get<double>());
+  const auto handle = image["handle"].get<double>();
+  const gfx::DisplayGrid& grid = gfx::displayGrid(handle);
   EXPECT_EQ(grid.rowFrom, 98);  // rows 99 .. 201 (from 1)
   EXPECT_EQ(grid.rows, 103);
+  const engine_test::ReferenceImage ref = engine_test::referenceImage(x, 512, 32, 100, 200);
+  engine_test::expectCells(grid.values.data(), engine_test::pooledReference(ref, 98, 103));
   double bandMax = -INFINITY;
   for (int64_t c = 0; c < grid.cols; ++c) {
-    for (int64_t r = 0; r < grid.rows; ++r) {
-      const double v = grid.values[c * grid.rows + r];
-      ASSERT_FALSE(std::isnan(v)) << "row " << grid.rowFrom + r + 1 << " was not kept";
-      if (r >= 1 && r <= 101) bandMax = std::max(bandMax, v);
-    }
+    for (int64_t r = 1; r <= 101; ++r) bandMax = std::max(bandMax, grid.values[c * grid.rows + r]);
   }
   EXPECT_EQ(bandMax, 0.0) << "the band's strongest component";
+  EXPECT_EQ(&gfx::displayGrid(drawnIn(231, "surfaces")), &grid) << "the mesh shows the same cells";
+  EXPECT_FALSE(
+      gfx::findObject(drawnIn(271, "surfaces"))->as<gfx::SurfaceState>().grid.holdsFullData())
+      << "the last figure keeps only the grid it shows";
+  const std::optional<rt::Error> refused =
+      engine_test::errorOf([&] { gfx::getProperty(handle, "CData"); });
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_NE(refused->message().find("8192 by 305"), std::string::npos) << refused->message();
+}
+
+// A band of one row cannot be shown ("YLim" takes two increasing numbers): the first pass fails
+// at its axes properties, after drawing its image. Its figure, which stays open, goes on showing
+// the whole image it drew.
+TEST_F(SpectroplotTest, AFigureWhosePassFailsAfterItsImageKeepsTheWholeImage) {
+  const Inputs inputs(6000, 16384);
+  const std::optional<rt::Error> error = engine_test::errorOf([&] { inputs.draw(300, 300); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->frames().front().line, 39);
+  EXPECT_EQ(engine_test::drawingOrder(), (std::vector<double>{230}));
+  gfx::settleDrawing();  // as the next drawing does
+  const gfx::DisplayGrid& grid = gfx::displayGrid(drawnIn(230, "images"));
+  const engine_test::ReferenceImage ref =
+      engine_test::referenceImage(inputs.sig.realData(), 512, 32, 300, 300);
+  ASSERT_EQ(grid.window(), (gfx::GridWindow{0, 8192, 0, ref.cols}));
+  const engine_test::Pooled whole = engine_test::pooledReference(ref, 0, 8192);
+  ASSERT_EQ(grid.rows, whole.cellRows);
+  engine_test::expectCells(grid.values.data(), whole);
+  for (double v : grid.values) ASSERT_FALSE(std::isnan(v));
 }
 
 // The images do not depend on how many threads make them.

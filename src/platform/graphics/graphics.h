@@ -11,11 +11,11 @@
 // take is refused with an rt::Error of kind ErrorKind::Graphics whose message says what was
 // wrong. Property names match without regard to letter case ("Value" and "value").
 //
-// Memory: images and surfaces keep their full data only until the drawing settles (when the
-// current axes changes, another image or surface is drawn, the key-press wait begins, or
-// settleDrawing() is called); then a display copy of the band the axes show remains (model.h,
-// DisplayGrid). Until then the caller's value is shared, not copied: a caller that writes into
-// that value in place pays for a copy of its own.
+// Memory: images and surfaces keep their full data (or all the grids of a reduced matrix) only
+// until the drawing settles (when the current axes changes, another image or surface is drawn,
+// the key-press wait begins, or settleDrawing() is called); then a display copy of the part the
+// axes show remains (model.h, DisplayGrid). Until then the caller's value is shared, not copied:
+// a caller that writes into that value in place pays for a copy of its own.
 #pragma once
 
 #include <cstddef>
@@ -98,21 +98,26 @@ void colourLimits(double low, double high);
 // first and last, or empty for 1, 2, ...). With curve hold off the axes are cleared first and
 // shown the image way (y growing downward). The full data is not copied (see Memory above).
 Handle imageScaled(const rt::NumArray& x, const rt::NumArray& y, const rt::NumArray& values);
-// The same for a compact matrix, shared as it is (a spectrogram's level image).
+// The same for a matrix reduced to display grids as it was computed (a spectrogram's levels),
+// shared as it is. Its grids get their centres from x and y here.
 Handle imageScaled(const rt::NumArray& x, const rt::NumArray& y,
-                   std::shared_ptr<const CompactMatrix> values);
+                   std::shared_ptr<ReducedImage> values);
 // The rows (the first, from 0, and their count) that the figure of an image of rows x cols with
 // y = 1, 2, ..., rows can draw while its axes show the rows `shownY`: all of them when the image
-// is small enough to be kept whole, otherwise those in shownY and one either side. A compact
-// matrix needs to keep only these.
+// is small enough to be kept whole, otherwise those in shownY and one either side. With every
+// column, these are the window of the display the figure keeps.
 std::pair<int64_t, int64_t> imageRowsDrawn(int64_t rows, int64_t cols, Range shownY);
+// The layout of the display grid the model makes of `window` of a matrix, for the makers of a
+// ReducedImage (model.h): blocks of rows and columns pooled into at most 2048 x 2048 cells, one
+// cell per element for a window that fits; rows x cols cells that the maker allocates and fills,
+// its centres placed when the matrix is drawn. Touches no model state.
+DisplayGrid displayLayout(GridWindow window);
 // A true-colour picture (the opaque value of the picture reader), passed through unchanged.
 Handle imagePicture(const rt::NumArray& picture);
 // A wire-frame surface: heights z (rows x cols) over x (columns) and y (rows); clears like
 // imageScaled and sets the default 3-D view (azimuth -40, elevation 30).
 Handle meshSurface(const rt::NumArray& x, const rt::NumArray& y, const rt::NumArray& z);
-Handle meshSurface(const rt::NumArray& x, const rt::NumArray& y,
-                   std::shared_ptr<const CompactMatrix> z);
+Handle meshSurface(const rt::NumArray& x, const rt::NumArray& y, std::shared_ptr<ReducedImage> z);
 void colourMapJet();  // the current figure's colour map: jet at its default length (256)
 void zoomOn();        // interactive zoom in the current figure
 // Lets go of the full data of images and surfaces, keeping their display copies.

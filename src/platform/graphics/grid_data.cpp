@@ -1,7 +1,6 @@
 #include "platform/graphics/grid_data.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -107,135 +106,135 @@ std::optional<Range> cellExtent(const std::vector<double>& centres) {
   return Range{range->low - half, range->high + half};
 }
 
+DisplayGrid gridLayout(GridWindow window) {
+  DisplayGrid grid;
+  grid.rowFrom = window.rowFrom;
+  grid.colFrom = window.colFrom;
+  grid.rowCount = window.rowCount;
+  grid.colCount = window.colCount;
+  if (window.rowCount <= 0 || window.colCount <= 0) return grid;
+  grid.rowBlock = ceilDiv(window.rowCount, kDisplayMaxRows);
+  grid.colBlock = ceilDiv(window.colCount, kDisplayMaxCols);
+  grid.rows = ceilDiv(window.rowCount, grid.rowBlock);
+  grid.cols = ceilDiv(window.colCount, grid.colBlock);
+  return grid;
+}
+
 namespace {
 
-// The full data as the pooling reads it: column-major values of type T for rows firstRow ..
-// firstRow + keptRows - 1 of each column (the others read as NaN), plus an offset that every
-// element carries.
-template <typename T>
-struct FullData {
-  const T* values;
-  int64_t firstRow, keptRows;
-  double offset;
-};
+// The centre of each block of `block` coordinates from `from` on (the last one may be shorter).
+std::vector<double> blockCentres(const std::vector<double>& coords, int64_t from, int64_t count,
+                                 int64_t block, int64_t cells) {
+  std::vector<double> out(static_cast<size_t>(cells));
+  for (int64_t k = 0; k < cells; ++k) {
+    const int64_t first = from + k * block;
+    const int64_t last = std::min(from + count, first + block) - 1;
+    out[static_cast<size_t>(k)] =
+        (coords[static_cast<size_t>(first)] + coords[static_cast<size_t>(last)]) / 2;
+  }
+  return out;
+}
 
-// Pools the block [rowFrom, rowFrom + rowCount) x [colFrom, colFrom + colCount) of the full data
-// into at most maxRows x maxCols cells, each the largest value of its block ignoring NaN.
-// Adding the offset after pooling gives what pooling the elements would: the largest element of
-// a block is its largest value plus the offset, and NaN and the infinities come out the same.
-template <typename T>
-DisplayGrid poolBlocks(FullData<T> data, const std::vector<double>& x, const std::vector<double>& y,
-                       int64_t rowFrom, int64_t rowCount, int64_t colFrom, int64_t colCount,
-                       int64_t maxRows, int64_t maxCols) {
-  DisplayGrid grid;
-  grid.rowFrom = rowFrom;
-  grid.colFrom = colFrom;
-  if (rowCount <= 0 || colCount <= 0) return grid;
-  grid.rowBlock = ceilDiv(rowCount, maxRows);
-  grid.colBlock = ceilDiv(colCount, maxCols);
-  grid.rows = ceilDiv(rowCount, grid.rowBlock);
-  grid.cols = ceilDiv(colCount, grid.colBlock);
+void placeCentres(DisplayGrid& grid, const std::vector<double>& x, const std::vector<double>& y) {
+  grid.x = blockCentres(x, grid.colFrom, grid.colCount, grid.colBlock, grid.cols);
+  grid.y = blockCentres(y, grid.rowFrom, grid.rowCount, grid.rowBlock, grid.rows);
+}
+
+// Pools `window` of the full data (column-major, rows x cols) into at most kDisplayMaxRows x
+// kDisplayMaxCols cells, each the largest value of its block ignoring NaN.
+DisplayGrid poolBlocks(const double* data, int64_t rows, const std::vector<double>& x,
+                       const std::vector<double>& y, GridWindow window) {
+  DisplayGrid grid = gridLayout(window);
   rt::requireMemory(static_cast<double>(grid.rows * grid.cols) * sizeof(double),
                     "the display copy of an image");
   grid.values.resize(static_cast<size_t>(grid.rows * grid.cols));  // every cell written below
-
-  // Block rows relative to rowFrom; those outside the kept band stay NaN. The display columns are
-  // independent: they are pooled on all cores, each writing its own cells.
-  const int64_t keptFrom = std::max<int64_t>(0, data.firstRow - rowFrom);
-  const int64_t keptTo = std::min(rowCount, data.firstRow + data.keptRows - rowFrom);
-  const int64_t shift = rowFrom - data.firstRow;  // block row r is kept row r + shift
+  // The display columns are independent: they are pooled on all cores, each writing its own cells.
 #pragma omp parallel for schedule(static)
   for (int64_t cellCol = 0; cellCol < grid.cols; ++cellCol) {
     double* out = grid.values.data() + cellCol * grid.rows;
     const int64_t firstCol = cellCol * grid.colBlock;
-    const int64_t lastCol = std::min(colCount, firstCol + grid.colBlock);
+    const int64_t lastCol = std::min(window.colCount, firstCol + grid.colBlock);
     for (int64_t cell = 0; cell < grid.rows; ++cell) {
-      const int64_t begin = std::max(keptFrom, cell * grid.rowBlock);
-      const int64_t end = std::min(keptTo, (cell + 1) * grid.rowBlock);
+      const int64_t begin = cell * grid.rowBlock;
+      const int64_t end = std::min(window.rowCount, begin + grid.rowBlock);
       double acc = kNaN;
       for (int64_t c = firstCol; c < lastCol; ++c) {
-        const T* column = data.values + (colFrom + c) * data.keptRows;
+        const double* column = data + (window.colFrom + c) * rows + window.rowFrom;
         for (int64_t r = begin; r < end; ++r) {
           // NaN is passed over unless the whole block is NaN; minus infinity loses to any number.
-          const double v = column[r + shift];
+          const double v = column[r];
           if (std::isnan(acc) || v > acc) acc = v;
         }
       }
-      out[cell] = acc + data.offset;
+      out[cell] = acc;
     }
   }
-
-  auto centres = [](const std::vector<double>& coords, int64_t from, int64_t count, int64_t block,
-                    int64_t cells) {
-    std::vector<double> out(static_cast<size_t>(cells));
-    for (int64_t k = 0; k < cells; ++k) {
-      const int64_t first = from + k * block;
-      const int64_t last = std::min(from + count, first + block) - 1;
-      out[static_cast<size_t>(k)] =
-          (coords[static_cast<size_t>(first)] + coords[static_cast<size_t>(last)]) / 2;
-    }
-    return out;
-  };
-  grid.x = centres(x, colFrom, colCount, grid.colBlock, grid.cols);
-  grid.y = centres(y, rowFrom, rowCount, grid.rowBlock, grid.rows);
+  placeCentres(grid, x, y);
   return grid;
 }
 
-// The block of the full data that the shown ranges cover, pooled.
-FullData<double> fullData(const rt::NumArray& values) {
-  return {values.real().data(), 0, values.rows(), 0.0};
-}
-FullData<float> fullData(const CompactMatrix& values) {
-  return {values.values.get(), values.firstRow, values.keptRows, values.offset};
-}
-
-// The cells of the full data that the shown ranges cover: first row, rows, first column, columns.
-using Window = std::array<int64_t, 4>;
-
-Window windowShown(const GridData& grid, Range shownX, Range shownY) {
+GridWindow windowShown(const GridData& grid, Range shownX, Range shownY) {
   const auto [rowFrom, rowCount] = indicesShown(grid.y, shownY);
   const auto [colFrom, colCount] = indicesShown(grid.x, shownX);
   return {rowFrom, rowCount, colFrom, colCount};
 }
 
-template <typename T>
-std::shared_ptr<const DisplayGrid> pool(FullData<T> data, const GridData& grid, Window w) {
+std::shared_ptr<const DisplayGrid> pool(const rt::NumArray& values, const GridData& grid,
+                                        GridWindow window) {
   return std::make_shared<const DisplayGrid>(
-      poolBlocks(data, grid.x, grid.y, w[0], w[1], w[2], w[3], kDisplayMaxRows, kDisplayMaxCols));
+      poolBlocks(values.real().data(), values.rows(), grid.x, grid.y, window));
 }
 
-// The display grid made last from a compact matrix: the next drawing of the same matrix over the
-// same coordinates and cells (a spectrogram's mesh after its image) shares it. Held weakly: it
-// lives as long as a drawing keeps it.
-struct LastCompactDisplay {
-  std::weak_ptr<const CompactMatrix> matrix;
-  std::vector<double> x, y;
-  Window window{};
-  std::weak_ptr<const DisplayGrid> display;
-};
-
-LastCompactDisplay& lastCompactDisplay() {
-  static LastCompactDisplay last;
-  return last;
+bool covers(GridWindow outer, GridWindow inner) {
+  return outer.rowFrom <= inner.rowFrom &&
+         inner.rowFrom + inner.rowCount <= outer.rowFrom + outer.rowCount &&
+         outer.colFrom <= inner.colFrom &&
+         inner.colFrom + inner.colCount <= outer.colFrom + outer.colCount;
 }
 
-std::shared_ptr<const DisplayGrid> poolCompact(const std::shared_ptr<const CompactMatrix>& matrix,
-                                               const GridData& grid, Window window) {
-  LastCompactDisplay& last = lastCompactDisplay();
-  if (last.matrix.lock() == matrix && last.window == window && last.x == grid.x &&
-      last.y == grid.y) {
-    if (auto shared = last.display.lock()) return shared;
+// The grid of a reduced matrix for `window`: the one made for it, else the smallest that covers
+// it (the front end cuts out what it shows), else the first.
+std::shared_ptr<const DisplayGrid> gridFor(const ReducedImage& image, GridWindow window) {
+  std::shared_ptr<const DisplayGrid> best;
+  for (const auto& grid : image.grids) {
+    if (grid->window() == window) return grid;
+    if (covers(grid->window(), window) &&
+        (best == nullptr || grid->rowCount * grid->colCount < best->rowCount * best->colCount)) {
+      best = grid;
+    }
   }
-  auto display = pool(fullData(*matrix), grid, window);
-  last = LastCompactDisplay{matrix, grid.x, grid.y, window, display};
-  return display;
+  if (best == nullptr && !image.grids.empty()) best = image.grids.front();
+  return best != nullptr ? best : std::make_shared<const DisplayGrid>();
 }
 
-// Coordinates checked, and the display made whole for small data; `small` says whether it was
-// (otherwise the caller holds the full data until the drawing settles).
-template <typename T>
-GridData gridOf(const rt::NumArray& x, const rt::NumArray& y, FullData<T> data, int64_t rows,
-                int64_t cols, std::optional<Range> range, std::string_view what, bool& small) {
+// The reduced matrix with its grids' centres placed for these coordinates. A grid placed before
+// over other coordinates is copied rather than moved under the drawing that shows it.
+std::shared_ptr<const ReducedImage> placed(std::shared_ptr<ReducedImage> image,
+                                           const GridData& grid) {
+  bool placedElsewhere = false;
+  for (const auto& g : image->grids) {
+    std::vector<double> x = blockCentres(grid.x, g->colFrom, g->colCount, g->colBlock, g->cols);
+    std::vector<double> y = blockCentres(grid.y, g->rowFrom, g->rowCount, g->rowBlock, g->rows);
+    if (g->x.empty() && g->y.empty()) {
+      g->x = std::move(x);
+      g->y = std::move(y);
+    } else if (g->x != x || g->y != y) {
+      placedElsewhere = true;
+    }
+  }
+  if (!placedElsewhere) return image;
+  auto copy = std::make_shared<ReducedImage>(*image);
+  for (auto& g : copy->grids) {
+    g = std::make_shared<DisplayGrid>(*g);
+    placeCentres(*g, grid.x, grid.y);
+  }
+  return copy;
+}
+
+// Coordinates checked; `small` says whether the data is kept whole in the display (otherwise the
+// caller holds the full data until the drawing settles).
+GridData gridOf(const rt::NumArray& x, const rt::NumArray& y, int64_t rows, int64_t cols,
+                std::optional<Range> range, std::string_view what, bool& small) {
   GridData grid;
   grid.rows = rows;
   grid.cols = cols;
@@ -243,9 +242,6 @@ GridData gridOf(const rt::NumArray& x, const rt::NumArray& y, FullData<T> data, 
   grid.y = coordinates(y, grid.rows, "y", what);
   grid.finiteRange = range;
   small = grid.rows <= kDisplayMaxRows && grid.cols <= kDisplayMaxCols;
-  if (small) {
-    grid.display = pool(data, grid, {0, grid.rows, 0, grid.cols});
-  }
   return grid;
 }
 
@@ -259,18 +255,26 @@ GridData makeGridData(const rt::NumArray& x, const rt::NumArray& y, const rt::Nu
          (values.isComplex() ? "complex numbers." : "a value that holds no numbers."));
   }
   bool small = false;
-  GridData grid = gridOf(x, y, fullData(values), values.rows(), values.cols(),
-                         finiteRange(values.real()), what, small);
-  if (!small) grid.pending = values;
+  GridData grid =
+      gridOf(x, y, values.rows(), values.cols(), finiteRange(values.real()), what, small);
+  if (small) {
+    grid.display = pool(values, grid, {0, grid.rows, 0, grid.cols});
+  } else {
+    grid.pending = values;
+  }
   return grid;
 }
 
 GridData makeGridData(const rt::NumArray& x, const rt::NumArray& y,
-                      std::shared_ptr<const CompactMatrix> values, std::string_view what) {
+                      std::shared_ptr<ReducedImage> values, std::string_view what) {
   bool small = false;
-  GridData grid =
-      gridOf(x, y, fullData(*values), values->rows, values->cols, values->finiteRange, what, small);
-  if (!small) grid.pending = std::move(values);
+  GridData grid = gridOf(x, y, values->rows, values->cols, values->finiteRange, what, small);
+  std::shared_ptr<const ReducedImage> image = placed(std::move(values), grid);
+  if (small) {
+    grid.display = gridFor(*image, {0, grid.rows, 0, grid.cols});
+  } else {
+    grid.pending = std::move(image);
+  }
   return grid;
 }
 
@@ -285,12 +289,11 @@ void refreshDisplay(GridData& grid, Range shownX, Range shownY) {
   if (!grid.holdsFullData()) return;
   const std::pair<Range, Range> shown{shownX, shownY};
   if (grid.displayMadeFor == shown) return;
-  const Window window = windowShown(grid, shownX, shownY);
+  const GridWindow window = windowShown(grid, shownX, shownY);
   if (const auto* full = std::get_if<rt::NumArray>(&grid.pending)) {
-    grid.display = pool(fullData(*full), grid, window);
+    grid.display = pool(*full, grid, window);
   } else {
-    grid.display =
-        poolCompact(std::get<std::shared_ptr<const CompactMatrix>>(grid.pending), grid, window);
+    grid.display = gridFor(*std::get<std::shared_ptr<const ReducedImage>>(grid.pending), window);
   }
   grid.displayMadeFor = shown;
 }

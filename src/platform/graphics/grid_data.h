@@ -25,8 +25,15 @@ inline constexpr int64_t kDisplayMaxCols = 2048;
 // names the drawing in messages ("image", "mesh surface").
 GridData makeGridData(const rt::NumArray& x, const rt::NumArray& y, const rt::NumArray& values,
                       std::string_view what);
+// The same for a reduced matrix: a small one is drawn from its grid of the whole matrix (one cell
+// per element); a large one is held until the drawing settles, when the grid for the window
+// shown remains. Places the grids' centres for these coordinates.
 GridData makeGridData(const rt::NumArray& x, const rt::NumArray& y,
-                      std::shared_ptr<const CompactMatrix> values, std::string_view what);
+                      std::shared_ptr<ReducedImage> values, std::string_view what);
+
+// The layout of the display grid of `window` of a matrix, pooled into at most kDisplayMaxRows x
+// kDisplayMaxCols cells: its blocks and cell counts, no cells or centres yet (gfx::displayLayout).
+DisplayGrid gridLayout(GridWindow window);
 
 // The rows (first from 0, count) of an image of rows x cols drawn over y = 1 .. rows that its
 // display can be made from while the axes show `shownY` (gfx::imageRowsDrawn).
@@ -34,6 +41,8 @@ std::pair<int64_t, int64_t> rowsDrawn(int64_t rows, int64_t cols, Range shownY);
 
 // While the full data is held: makes the display grid for the shown ranges (unless it was made
 // for them already), from the rows and columns that fall inside them and one more on each side.
+// A reduced matrix gives its grid of that window (or, for a window it has no grid of, the
+// smallest one that covers it).
 void refreshDisplay(GridData& grid, Range shownX, Range shownY);
 
 // The smallest and largest finite value (absent when there is none).

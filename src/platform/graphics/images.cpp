@@ -66,13 +66,15 @@ Handle imageScaled(const rt::NumArray& x, const rt::NumArray& y, const rt::NumAr
 }
 
 Handle imageScaled(const rt::NumArray& x, const rt::NumArray& y,
-                   std::shared_ptr<const CompactMatrix> values) {
+                   std::shared_ptr<ReducedImage> values) {
   return imageOf(detail::makeGridData(x, y, std::move(values), "image"));
 }
 
 std::pair<int64_t, int64_t> imageRowsDrawn(int64_t rows, int64_t cols, Range shownY) {
   return detail::rowsDrawn(rows, cols, shownY);
 }
+
+DisplayGrid displayLayout(GridWindow window) { return detail::gridLayout(window); }
 
 Handle imagePicture(const rt::NumArray& picture) {
   picture.require();
@@ -93,8 +95,7 @@ Handle meshSurface(const rt::NumArray& x, const rt::NumArray& y, const rt::NumAr
   return surfaceOf(detail::makeGridData(x, y, z, "mesh surface"));
 }
 
-Handle meshSurface(const rt::NumArray& x, const rt::NumArray& y,
-                   std::shared_ptr<const CompactMatrix> z) {
+Handle meshSurface(const rt::NumArray& x, const rt::NumArray& y, std::shared_ptr<ReducedImage> z) {
   return surfaceOf(detail::makeGridData(x, y, std::move(z), "mesh surface"));
 }
 

@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/runtime/huge_pages.h"
 #include "platform/runtime/num_array.h"
 
 namespace gfx {
@@ -134,7 +135,8 @@ struct LineState {
 
 // Memory that is not zeroed when a vector grows into it (its elements are left uninitialised):
 // for storage whose every element is written at once, by several threads, since fresh memory
-// costs the most when it is first touched.
+// costs the most when it is first touched. For the same reason a large block is asked onto huge
+// pages before it is touched.
 template <typename T>
 struct UninitialisedAllocator : std::allocator<T> {
   template <typename U>
@@ -144,6 +146,11 @@ struct UninitialisedAllocator : std::allocator<T> {
   UninitialisedAllocator() = default;
   template <typename U>
   UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    T* block = std::allocator<T>::allocate(n);
+    if (n * sizeof(T) >= rt::kHugePageAdviceBytes) rt::adviseHugePages(block, n * sizeof(T));
+    return block;
+  }
   template <typename U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
@@ -152,6 +159,13 @@ struct UninitialisedAllocator : std::allocator<T> {
   void construct(U* p, Args&&... args) {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
+};
+
+// The cells of a matrix that a display grid covers: rows rowFrom .. rowFrom + rowCount - 1 and
+// columns colFrom .. colFrom + colCount - 1 (from 0).
+struct GridWindow {
+  int64_t rowFrom = 0, rowCount = 0, colFrom = 0, colCount = 0;
+  bool operator==(const GridWindow&) const = default;
 };
 
 // What the front end draws of an image or a surface: the whole data when it is small, otherwise a
@@ -164,22 +178,22 @@ struct DisplayGrid {
   std::vector<double> x;               // x of each display column (the centre of its block)
   std::vector<double> y;               // y of each display row
   int64_t rowFrom = 0, colFrom = 0;    // first source row and column covered (0-based)
+  int64_t rowCount = 0, colCount = 0;  // source rows and columns covered
   int64_t rowBlock = 1, colBlock = 1;  // source rows and columns pooled into one cell
+
+  GridWindow window() const { return {rowFrom, rowCount, colFrom, colCount}; }
 };
 
-// A large real matrix kept compact for drawing: of its rows only a band is kept (the rows a figure
-// shows; the others read as NaN), in single precision, each element being its stored value plus
-// one offset in double precision (levels to about 1e-6 dB when the values are dB levels relative
-// to a reference and the offset is the reference). Whoever fills it gathers the range of the
-// finite elements of the whole matrix on the way, so that no reader has to scan it.
-struct CompactMatrix {
-  int64_t rows = 0, cols = 0;          // the whole matrix
-  int64_t firstRow = 0, keptRows = 0;  // the band kept: rows firstRow .. firstRow + keptRows - 1
-  std::shared_ptr<float[]> values;     // keptRows x cols, column-major
-  double offset = 0;
-  std::optional<Range> finiteRange;  // of all elements, values + offset
-
-  float* column(int64_t c) const { return values.get() + c * keptRows; }
+// A large matrix reduced to display grids while it was computed, so that it is never held whole:
+// one grid for each window of it that its figures can show (a spectrogram's band of rows, and
+// the whole image that its figure shows before the band is set). Each grid's cells are what
+// pooling the full matrix over its window gives. Whoever makes it gathers the range of the finite
+// elements of the whole matrix on the way, so that no reader needs the full data. The grids get
+// their centres (x, y) when the matrix is first drawn.
+struct ReducedImage {
+  int64_t rows = 0, cols = 0;  // the whole matrix
+  std::optional<Range> finiteRange;
+  std::vector<std::shared_ptr<DisplayGrid>> grids;
 };
 
 // The data of an image with scaled colours or of a mesh surface.
@@ -187,12 +201,12 @@ struct GridData {
   int64_t rows = 0, cols = 0;        // the full size as drawn
   std::vector<double> x, y;          // x of each column, y of each row (full length)
   std::optional<Range> finiteRange;  // smallest and largest finite value of the full data
-  // The full data is held (shared, not copied) only until the drawing settles (graphics.h);
-  // after that only `display` remains.
-  std::variant<std::monostate, rt::NumArray, std::shared_ptr<const CompactMatrix>> pending;
+  // The full data, or the grids of a reduced matrix, held (shared, not copied) only until the
+  // drawing settles (graphics.h); after that only `display` remains.
+  std::variant<std::monostate, rt::NumArray, std::shared_ptr<const ReducedImage>> pending;
   bool holdsFullData() const { return !std::holds_alternative<std::monostate>(pending); }
-  // Shared between drawings of one compact matrix over the same cells (a spectrogram's image and
-  // mesh), made once.
+  // Shared between drawings of one reduced matrix over the same cells (a spectrogram's image and
+  // its mesh).
   std::shared_ptr<const DisplayGrid> display = std::make_shared<const DisplayGrid>();
   // The shown x and y ranges `display` was made for (while the full data is held, a change of
   // them makes it anew).

@@ -377,10 +377,10 @@ const std::vector<Property> kLine{
     {"YData", [](const Object& o) { return o.as<LineState>().y; }, nullptr},
 };
 
-// The values of an image or surface as the model keeps them: the full data while it is held (of a
-// compact matrix, when it keeps every row), or the display copy when that holds every row and
-// column (small data is kept whole). A large one that has settled keeps only a reduced copy,
-// whose values are no longer the data.
+// The values of an image or surface as the model keeps them: the full data while it is held, or
+// the display copy when that holds every row and column (small data is kept whole). A large one
+// that has settled keeps only a reduced copy, and a large reduced matrix never had more than its
+// display grids: their values are not the data.
 rt::NumArray gridValues(const Object& o) {
   const GridData& grid = gridOf(o);
   const auto refuse = [&](const std::string& kept) {
@@ -389,12 +389,8 @@ rt::NumArray gridValues(const Object& o) {
          ", and cannot be read back.");
   };
   if (const auto* full = std::get_if<rt::NumArray>(&grid.pending)) return *full;
-  if (const auto* held = std::get_if<std::shared_ptr<const CompactMatrix>>(&grid.pending)) {
-    const CompactMatrix& m = **held;
-    if (m.keptRows != m.rows) refuse("the rows its figure can show");
-    std::vector<double> values(static_cast<size_t>(m.rows * m.cols));
-    for (size_t i = 0; i < values.size(); ++i) values[i] = m.values[i] + m.offset;
-    return rt::NumArray::matrix(m.rows, m.cols, std::move(values));
+  if (std::holds_alternative<std::shared_ptr<const ReducedImage>>(grid.pending)) {
+    refuse("display copies reduced as they were computed");
   }
   const DisplayGrid& display = *grid.display;
   if (display.rows != grid.rows || display.cols != grid.cols) {

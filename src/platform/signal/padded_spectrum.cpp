@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 
@@ -27,6 +28,26 @@ void weigh(const double* weights, const double* frame, double scale, int64_t s, 
       o[2 * j + 1] = w[2 * j + 1] * x;
     }
   }
+}
+
+// power[step k] = |z[k]|^2 for the `count` complex values z (as doubles, real and imaginary parts
+// side by side), with the largest and smallest of them (NaN fails every comparison). The powers
+// are computed four at a time with AVX2 where the processor has it; the stores are strided.
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void spreadPowers(const double* z, int64_t count, double* power, int64_t step, double& largest,
+                  double& smallest) {
+  double high = largest, low = smallest;
+#pragma omp simd reduction(max : high) reduction(min : low)
+  for (int64_t k = 0; k < count; ++k) {
+    const double p = z[2 * k] * z[2 * k] + z[2 * k + 1] * z[2 * k + 1];
+    power[step * k] = p;
+    high = p > high ? p : high;
+    low = p < low ? p : low;
+  }
+  largest = high;
+  smallest = low;
 }
 
 }  // namespace
@@ -81,17 +102,25 @@ void PaddedFrameSpectrum::powers(std::span<const double> frame, std::span<double
 }
 
 int PaddedFrameSpectrum::scaledPowers(std::span<const double> frame, std::span<double> power) {
+  double largest = 0, smallest = 0;
+  return scaledPowers(frame, power, largest, smallest);
+}
+
+int PaddedFrameSpectrum::scaledPowers(std::span<const double> frame, std::span<double> power,
+                                      double& largest, double& smallest) {
   if (static_cast<int64_t>(power.size()) != binCount()) {
     throw std::invalid_argument("power buffer of the wrong size");
   }
   const int exponent = transformScaled(frame);
   double* p = power.data() - 1;  // p[i] for bin i
+  largest = -std::numeric_limits<double>::infinity();
+  smallest = std::numeric_limits<double>::infinity();
   for (const Run& run : runs_) {
-    const Complex* z = output(run.transform) + run.from;
-    const int64_t step = run.downward ? -1 : 1;
-    for (int64_t k = 0, i = run.firstBin; k < run.count; ++k, i += factor_) {
-      p[i] = squaredMagnitude(z[k * step]);
-    }
+    // A downward run is read upward from its lowest element, into its bins from the top down.
+    const Complex* z = output(run.transform) + (run.downward ? run.from - run.count + 1 : run.from);
+    const int64_t firstBin = run.downward ? run.firstBin + (run.count - 1) * factor_ : run.firstBin;
+    spreadPowers(reinterpret_cast<const double*>(z), run.count, p + firstBin,
+                 run.downward ? -factor_ : factor_, largest, smallest);
   }
   return exponent;
 }

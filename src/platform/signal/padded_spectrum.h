@@ -43,6 +43,10 @@ class PaddedFrameSpectrum {
   void powers(std::span<const double> frame, std::span<double> power);
   // The same powers scaled for range: returns e such that |X[i]|^2 = power[i - 1] 2^(2e).
   int scaledPowers(std::span<const double> frame, std::span<double> power);
+  // The same, with the largest and the smallest of the scaled powers (NaN passed over; -Inf and
+  // +Inf when every power is NaN).
+  int scaledPowers(std::span<const double> frame, std::span<double> power, double& largest,
+                   double& smallest);
 
   // For readers of a few bins, or of all of them in any order: transforms the frame scaled by
   // 2^-e and returns e; the bins are then read with scaledPower() or along runs().

@@ -172,50 +172,95 @@ TEST_F(LargeImage, LetsGoOfTheFullDataWhenTheDrawingMovesOn) {
             std::string::npos);
 }
 
-// A compact matrix of 4100 rows of which rows 1000 to 1200 are kept: each element is its stored
-// value plus the offset, rows outside the kept band are NaN, and the image and the mesh drawn
-// from it over the same cells share one display grid.
-std::shared_ptr<gfx::CompactMatrix> compactBand(int64_t rows, int64_t cols) {
-  auto m = std::make_shared<gfx::CompactMatrix>();
-  m->rows = rows;
-  m->cols = cols;
-  m->firstRow = 999;
-  m->keptRows = 201;
-  m->values = std::shared_ptr<float[]>(new float[static_cast<size_t>(201 * cols)]);
-  for (int64_t c = 0; c < m->cols; ++c) {
-    for (int64_t r = 0; r < m->keptRows; ++r) m->column(c)[r] = static_cast<float>(r + 1000);
+// A matrix of 4100 rows reduced as it was made to two grids, as a spectrogram pass reduces its
+// image: rows 999 to 1201 (one cell per row) and the whole matrix (blocks of 3 rows). Each cell
+// holds the number of its block's first row, plus 0.5 in the grid of the whole.
+std::shared_ptr<gfx::ReducedImage> reducedImage(int64_t rows, int64_t cols) {
+  auto image = std::make_shared<gfx::ReducedImage>();
+  image->rows = rows;
+  image->cols = cols;
+  image->finiteRange = gfx::Range{-1, 2};  // as its maker says, not scanned
+  for (const gfx::GridWindow window : {gfx::GridWindow{998, 203, 0, cols}, {0, rows, 0, cols}}) {
+    auto grid = std::make_shared<gfx::DisplayGrid>(gfx::displayLayout(window));
+    grid->values.resize(static_cast<size_t>(grid->rows * grid->cols));
+    for (int64_t c = 0; c < grid->cols; ++c) {
+      for (int64_t r = 0; r < grid->rows; ++r) {
+        grid->values[c * grid->rows + r] =
+            static_cast<double>(window.rowFrom + r * grid->rowBlock + 1) +
+            (window.rowFrom == 0 ? 0.5 : 0);
+      }
+    }
+    image->grids.push_back(grid);
   }
-  m->offset = -0.5;
-  m->finiteRange = gfx::Range{-1, 2};  // as its maker says, not scanned
-  return m;
+  return image;
 }
 
-TEST_F(LargeImage, ACompactMatrixShowsItsKeptRowsOffsetAndSharesItsDisplay) {
-  const std::shared_ptr<const gfx::CompactMatrix> band = compactBand(kRows, kCols);
+TEST_F(LargeImage, AReducedMatrixShowsTheGridOfTheWindowTheAxesShow) {
+  std::shared_ptr<gfx::ReducedImage> reduced = reducedImage(kRows, kCols);
+  const std::weak_ptr<gfx::DisplayGrid> band = reduced->grids[0], whole = reduced->grids[1];
   const NumArray x = NumArray::row({1, 2, 3}), y = NumArray::row(oneToN(kRows));
   gfx::selectFigure(240);
-  const gfx::Handle image = gfx::imageScaled(x, y, band);
-  gfx::setProperty(gfx::currentAxes(), "YLim", NumArray::row({1000, 1100}));
-  gfx::selectFigure(241);
-  const gfx::Handle mesh = gfx::meshSurface(x, y, band);
-  gfx::setAxisLimits({1, 3, 1000, 1100, -1, 2});
-  gfx::settleDrawing();
-
+  const gfx::Handle image = gfx::imageScaled(x, y, reduced);
+  // Before the band is set the figure shows the whole matrix, pooled in blocks of 3 rows.
+  EXPECT_EQ(&gfx::displayGrid(image), whole.lock().get());
+  EXPECT_EQ(gfx::displayGrid(image).rowBlock, 3);
+  EXPECT_DOUBLE_EQ(gfx::displayGrid(image).y.front(), 2);  // centred on rows 1 to 3
+  EXPECT_DOUBLE_EQ(gfx::displayGrid(image).x.back(), 3);
+  gfx::setProperties(gfx::currentAxes(), {{"YLim", NumArray::row({1000, 1200})},
+                                          {"XLimMode", NumArray::text("manual")}});
   const gfx::DisplayGrid& grid = gfx::displayGrid(image);
-  EXPECT_EQ(&gfx::displayGrid(mesh), &grid) << "one display for both";
-  EXPECT_EQ(grid.rows, 103);  // rows 999 to 1101
-  EXPECT_TRUE(std::isnan(grid.values[0])) << "row 999 was not kept";
-  EXPECT_EQ(grid.values[1], 999.5);  // row 1000: 1000 - 0.5
-  EXPECT_EQ(grid.values[2 * grid.rows + 102], 1100.5);
+  EXPECT_EQ(&grid, band.lock().get());
+  EXPECT_EQ(grid.rows, 203);  // rows 999 to 1201
+  EXPECT_EQ(grid.y.front(), 999);
+  EXPECT_EQ(grid.values[1], 1000);
   EXPECT_EQ(window(240)["axes"][0]["images"][0]["colourRange"], json::array({-1, 2}));
+  // Its values were never held whole: they are not given as the data.
+  EXPECT_NE(graphicsError([&] { gfx::getProperty(image, "CData"); }).find("4100 by 3"),
+            std::string::npos);
 
-  // Another band of rows is another display.
-  gfx::selectFigure(242);
-  const gfx::Handle other = gfx::imageScaled(x, y, band);
-  gfx::setProperty(gfx::currentAxes(), "YLim", NumArray::row({1000, 1050}));
+  // The mesh over the same band shares the grid; once settled, the grid of the whole is let go.
+  gfx::selectFigure(241);
+  const gfx::Handle mesh = gfx::meshSurface(x, y, reduced);
+  gfx::setAxisLimits({0, 3, 1000, 1200, -1, 30});
+  reduced.reset();
   gfx::settleDrawing();
-  EXPECT_NE(&gfx::displayGrid(other), &grid);
-  EXPECT_EQ(gfx::displayGrid(other).rows, 53);
+  EXPECT_EQ(&gfx::displayGrid(mesh), &gfx::displayGrid(image)) << "one display for both";
+  EXPECT_FALSE(gfx::findObject(mesh)->as<gfx::SurfaceState>().grid.holdsFullData());
+  EXPECT_TRUE(whole.expired());
+  EXPECT_FALSE(band.expired());
+  EXPECT_NE(graphicsError([&] { gfx::getProperty(mesh, "ZData"); }).find("4100 by 3"),
+            std::string::npos);
+}
+
+TEST_F(LargeImage, AReducedMatrixShowsAWindowItHasNoGridOfFromOneThatCoversIt) {
+  const std::shared_ptr<gfx::ReducedImage> reduced = reducedImage(kRows, kCols);
+  gfx::selectFigure(240);
+  const gfx::Handle image =
+      gfx::imageScaled(NumArray::row({1, 2, 3}), NumArray::row(oneToN(kRows)), reduced);
+  gfx::setProperty(gfx::currentAxes(), "YLim", NumArray::row({1100, 1150}));
+  EXPECT_EQ(&gfx::displayGrid(image), reduced->grids[0].get()) << "the band's grid covers it";
+  gfx::setProperty(gfx::currentAxes(), "YLim", NumArray::row({1100, 3000}));
+  EXPECT_EQ(&gfx::displayGrid(image), reduced->grids[1].get()) << "only the whole covers it";
+}
+
+TEST_F(Images, ASmallReducedMatrixIsDrawnWholeAndReadsBack) {
+  auto reduced = std::make_shared<gfx::ReducedImage>();
+  reduced->rows = 2;
+  reduced->cols = 3;
+  reduced->finiteRange = gfx::Range{-6, 0};
+  auto grid = std::make_shared<gfx::DisplayGrid>(gfx::displayLayout({0, 2, 0, 3}));
+  EXPECT_EQ(grid->rowBlock, 1);
+  EXPECT_EQ(grid->colBlock, 1);
+  grid->values = {0, -1, -2, kMinusInf, -4, NAN};
+  reduced->grids.push_back(grid);
+  gfx::selectFigure(230);
+  const gfx::Handle image =
+      gfx::imageScaled(NumArray::row({0.5, 1, 1.5}), NumArray::row({1, 2}), reduced);
+  gfx::setProperty(gfx::currentAxes(), "YLim", NumArray::row({1.5, 2}));
+  gfx::settleDrawing();
+  EXPECT_TRUE(sameValues(gfx::getProperty(image, "CData"),
+                         NumArray::matrix(2, 3, {0, -1, -2, kMinusInf, -4, NAN})));
+  EXPECT_EQ(gfx::displayGrid(image).x, (std::vector<double>{0.5, 1, 1.5}));
 }
 
 TEST_F(LargeImage, ReadsBackWholeWhileTheFullDataIsHeld) {
