@@ -270,6 +270,9 @@ class AxesView {
         data[static_cast<qsizetype>(i)] = QCPGraphData(points.x[i], points.y[i]);
       }
       curve.graph->data()->set(data, true);
+      // A curve with more points than pixel columns is a band of vertical strokes: smoothing
+      // their edges shows nothing, and costs tens of milliseconds per curve of noise.
+      curve.graph->setAntialiased(points.x.size() <= 2 * static_cast<size_t>(columns));
     }
     const QSize pixels = rect_->size();
     for (Image& image : images_) {
