@@ -49,13 +49,15 @@ double energy(const NumArray& row) { return energyOfFirst(row, static_cast<doubl
 void resonancePass(RunValues& run, int k, const std::vector<NumArray>& inputs) {
   static const NumArray model = rt::functionValueOf(biquad_res2fDeclaration);
   const std::vector<NumArray> results = rt::callFunctionValue(model, 5, inputs);
-  rt::computeAside([&] {
-    run.sigfreq.setRow(k, results[0]);
-    run.freqrespp.setRow(k, results[1]);
-    run.impresp.setRow(k, results[2]);
-    run.outtotal.setRow(k, results[3]);
-    run.outtotalfreq.setRow(k, results[4]);
-  });
+  run.sigfreq.setRow(k, results[0]);
+  run.freqrespp.setRow(k, results[1]);
+  run.impresp.setRow(k, results[2]);
+  // A row of another length could not join the matrix the rows stand for.
+  if (k == 2 && results[3].numel() != run.outtotal[0].numel()) {
+    rt::throwAssignmentDimension(results[3].numel(), run.outtotal[0].numel());
+  }
+  run.outtotal[static_cast<size_t>(k - 1)] = results[3];
+  run.outtotalfreq.setRow(k, results[4]);
 }
 
 void inputFigure(rt::Frame& frame, const RunValues& run, const NumArray& source1,
@@ -226,9 +228,8 @@ void mivast1_pink2002f(const NumArray& f0, const NumArray& f1, const NumArray& p
   if (isOne(savfiles)) {
     frame.at(499);
     const std::string file = rt::joinText({path, NumArray::text("\\res1_and_2_out")}).toUtf8();
-    rt::computeAside([&] {
-      audio::writeWave((run.outtotal.rowOf(1) + run.outtotal.rowOf(2)) / 2.0, Fs.toDouble(), file);
-    });
+    rt::computeAside(
+        [&] { audio::writeWave((run.outtotal[0] + run.outtotal[1]) / 2.0, Fs.toDouble(), file); });
   }
 
   frame.at(503);

@@ -375,8 +375,7 @@ void convolutionDetails(rt::Frame& frame, const RunValues& run, const NumArray& 
   gfx::xLabel(text("Time"));
 }
 
-// `outputs` are the rows of `outtotal`.
-void figure129(rt::Frame& frame, const NumArray (&outputs)[2], const NumArray& padded,
+void figure129(rt::Frame& frame, const std::array<NumArray, 2>& outtotal, const NumArray& padded,
                const NumArray& timp2, const NumArray& timp3) {
   frame.at(453);
   gfx::selectFigure(129);
@@ -391,7 +390,7 @@ void figure129(rt::Frame& frame, const NumArray (&outputs)[2], const NumArray& p
   frame.at(458);
   gfx::tile(3, 1, 2);
   frame.at(459);
-  gfx::linePlot(timp3, outputs[0], "r");
+  gfx::linePlot(timp3, outtotal[0], "r");
   frame.at(460);
   timeAxes(timp3);
   frame.at(461);
@@ -399,7 +398,7 @@ void figure129(rt::Frame& frame, const NumArray (&outputs)[2], const NumArray& p
   frame.at(462);
   gfx::tile(3, 1, 3);
   frame.at(463);
-  gfx::linePlot(timp3, outputs[1], "g");
+  gfx::linePlot(timp3, outtotal[1], "g");
   frame.at(464);
   timeAxes(timp3);
   frame.at(465);
@@ -445,7 +444,7 @@ void drawRunFigures(rt::Frame& frame, const RunValues& run) {
   rt::computeAside([&] {
     padded = rt::joinRows({run.sig, NumArray::zeros(1, static_cast<int64_t>(lengthImpresp))});
     if (!detailed) return;
-    summed = run.outtotal.rowOf(1) + run.outtotal.rowOf(2);
+    summed = run.outtotal[0] + run.outtotal[1];
     curves = makeDetailCurves(run, padded, summed);
   });
 
@@ -474,12 +473,7 @@ void drawRunFigures(rt::Frame& frame, const RunValues& run) {
     convolutionDetails(frame, run, padded, timp2, timp3, curves);
   }
 
-  NumArray outputs[2];
-  rt::computeAside([&] {
-    outputs[0] = run.outtotal.rowOf(1);
-    outputs[1] = run.outtotal.rowOf(2);
-  });
-  figure129(frame, outputs, padded, timp2, timp3);
+  figure129(frame, run.outtotal, padded, timp2, timp3);
 
   frame.at(477);
   if (run.verbosity.textEquals("High")) figure130(frame, summed, timp3, curves);

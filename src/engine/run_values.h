@@ -2,6 +2,8 @@
 // per-resonance results (row k for resonance k).
 #pragma once
 
+#include <array>
+
 #include "platform/runtime/num_array.h"
 
 namespace engine {
@@ -16,7 +18,11 @@ struct RunValues {
   rt::NumArray sigfreq = rt::NumArray::undefined("sigfreq");
   rt::NumArray freqrespp = rt::NumArray::undefined("freqrespp");
   rt::NumArray impresp = rt::NumArray::undefined("impresp");
-  rt::NumArray outtotal = rt::NumArray::undefined("outtotal");
+  // The two mixed outputs, each as long as the source and an impulse response, kept as the rows
+  // the model gave rather than copied into one matrix: a long source's are the run's largest
+  // values, and the figures show them as they are.
+  std::array<rt::NumArray, 2> outtotal = {rt::NumArray::undefined("outtotal"),
+                                          rt::NumArray::undefined("outtotal")};
   rt::NumArray outtotalfreq = rt::NumArray::undefined("outtotalfreq");
   // Energies of the impulse responses (sums of squares), total and over the first NC periods.
   rt::NumArray totalenergyf = rt::NumArray::undefined("totalenergyf");

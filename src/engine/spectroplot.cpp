@@ -152,16 +152,22 @@ void requireMemoryForThePasses(double Fs, int64_t lensig, int64_t filterLength, 
   rt::requireMemory(kept + passing, "the spectrogram display");
 }
 
-// Columns 1..count of the sum of a 2-row matrix's rows.
-NumArray sumOfRows(const NumArray& m, int64_t count) {
-  return m.rowOf(1).elements(1, count) + m.rowOf(2).elements(1, count);
+// Elements 1..count of the sum of two rows.
+NumArray sumOfFirst(const NumArray& a, const NumArray& b, int64_t count) {
+  for (const NumArray* row : {&a, &b}) {
+    if (count > row->numel()) rt::throwIndex(count, row->numel());
+  }
+  const std::span<const double> x = a.real(), y = b.real();
+  std::vector<double> sum(static_cast<size_t>(std::max<int64_t>(count, 0)));
+  for (size_t i = 0; i < sum.size(); ++i) sum[i] = x[i] + y[i];
+  return NumArray::row(std::move(sum));
 }
 
-}  // namespace
-
-void spectroplot(const NumArray& sig, const NumArray& impresp, const NumArray& outtotal,
-                 const NumArray& plotspect, const NumArray& Fs, const NumArray& lensig,
-                 const NumArray& f0, const NumArray& f1) {
+// The body, with the sum of the outputs over their first `count` samples made by `summed`.
+void spectroplotBody(const NumArray& sig, const NumArray& impresp,
+                     const std::function<NumArray(int64_t)>& summedOutputs,
+                     const NumArray& plotspect, const NumArray& Fs, const NumArray& lensig,
+                     const NumArray& f0, const NumArray& f1) {
   rt::Frame frame("spectroplot", "spectroplot");
   frame.at(10);
   const double segsize = 512;
@@ -192,7 +198,7 @@ void spectroplot(const NumArray& sig, const NumArray& impresp, const NumArray& o
   // Passes 3 to 5: the sum of the outputs over the source's length, at three resolutions.
   frame.at(kLines[2].spectrogram);
   NumArray summed;
-  rt::computeAside([&] { summed = sumOfRows(outtotal, static_cast<int64_t>(length)); });
+  rt::computeAside([&] { summed = summedOutputs(static_cast<int64_t>(length)); });
   runPass(frame,
           {summed, segsize, ntrans, length, 250, 251,
            "Spectrogram of output (same res as input and impulse responses)"},
@@ -218,6 +224,25 @@ void spectroplot(const NumArray& sig, const NumArray& impresp, const NumArray& o
   frame.at(210);
   // The last figures keep only the grids they show.
   gfx::settleDrawing();
+}
+
+}  // namespace
+
+void spectroplot(const NumArray& sig, const NumArray& impresp, const NumArray& outtotal,
+                 const NumArray& plotspect, const NumArray& Fs, const NumArray& lensig,
+                 const NumArray& f0, const NumArray& f1) {
+  const auto summed = [&](int64_t count) {
+    return outtotal.rowOf(1).elements(1, count) + outtotal.rowOf(2).elements(1, count);
+  };
+  spectroplotBody(sig, impresp, summed, plotspect, Fs, lensig, f0, f1);
+}
+
+void spectroplot(const NumArray& sig, const NumArray& impresp,
+                 const std::array<NumArray, 2>& outtotal, const NumArray& plotspect,
+                 const NumArray& Fs, const NumArray& lensig, const NumArray& f0,
+                 const NumArray& f1) {
+  const auto summed = [&](int64_t count) { return sumOfFirst(outtotal[0], outtotal[1], count); };
+  spectroplotBody(sig, impresp, summed, plotspect, Fs, lensig, f0, f1);
 }
 
 const rt::Declaration spectroplotDeclaration{

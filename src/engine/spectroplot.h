@@ -9,6 +9,8 @@
 // of that at 44100 and 48000.
 #pragma once
 
+#include <array>
+
 #include "platform/runtime/entry.h"
 #include "platform/runtime/num_array.h"
 
@@ -17,6 +19,11 @@ namespace engine {
 void spectroplot(const rt::NumArray& sig, const rt::NumArray& impresp, const rt::NumArray& outtotal,
                  const rt::NumArray& plotspect, const rt::NumArray& Fs, const rt::NumArray& lensig,
                  const rt::NumArray& f0, const rt::NumArray& f1);
+// The same with the two rows of `outtotal` given apart, as a run keeps them.
+void spectroplot(const rt::NumArray& sig, const rt::NumArray& impresp,
+                 const std::array<rt::NumArray, 2>& outtotal, const rt::NumArray& plotspect,
+                 const rt::NumArray& Fs, const rt::NumArray& lensig, const rt::NumArray& f0,
+                 const rt::NumArray& f1);
 
 extern const rt::Declaration spectroplotDeclaration;
 
