@@ -43,12 +43,12 @@ void fontSize8() { gfx::setProperty(gfx::currentAxes(), "fontsize", NumArray::sc
 // (memory) is left out and made again in its figure's step, where its error then arises with that
 // step's line.
 //
-// Each curve takes about three times the source's memory while it is made (the convolutions and
-// the transforms of the envelopes), and the plan of a transform whose length has a large prime
-// factor twice as much again: so they are made in three rounds, not all at once. First the two
-// convolutions; then the envelopes of the three signals of their length (the convolutions and the
-// sum of the outputs), which share one plan; last, with that plan let go of, the envelope of the
-// padded source, one sample longer.
+// Each envelope takes three to five times the source's memory while it is made (its transform of
+// the signal's length may need scratch as large as the data, and the plan of such a transform
+// holds as much again), and a convolution about three times: so they are made in rounds, not all
+// at once. First the two convolutions; then their two envelopes, which share one plan; then the
+// envelope of the sum of the outputs, of the same length; last, with that plan let go of, the
+// envelope of the padded source, one sample longer.
 struct DetailCurves {
   std::optional<NumArray> impulseEtc[2], convolution[2], convolutionEtc[2], paddedEtc, summedEtc;
 };
@@ -80,9 +80,8 @@ DetailCurves makeDetailCurves(const RunValues& run, const NumArray& padded,
 #pragma omp task shared(c)
       attempt(c.convolutionEtc[k], [&] { return utilities::etc(*c.convolution[k]); });
     }
-#pragma omp task shared(c)
-    attempt(c.summedEtc, [&] { return utilities::etc(summed); });
 #pragma omp taskwait
+    attempt(c.summedEtc, [&] { return utilities::etc(summed); });
     dsp::releaseLongTransformPlans();
     attempt(c.paddedEtc, [&] { return utilities::etc(padded); });
     dsp::releaseLongTransformPlans();
