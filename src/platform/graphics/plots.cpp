@@ -1,6 +1,8 @@
 // Line plots and what the current axes shows around them: limits, titles, labels, legend, view.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/colours.h"
 #include "platform/graphics/graphics.h"
@@ -36,17 +38,42 @@ struct Extent {
   std::optional<double> smallestPositive;
 };
 
-Extent extentOf(std::span<const double> values) {
-  Extent e;
+// The extremes of values[from, to): the first of equal values wins, so that zeros keep the sign
+// of the first one met.
+struct Extremes {
   double lo = INFINITY, hi = -INFINITY, positive = INFINITY;
-  for (double v : values) {
-    if (!std::isfinite(v)) continue;
+
+  void take(double v) {
+    if (!std::isfinite(v)) return;
     lo = std::min(lo, v);
     hi = std::max(hi, v);
     if (v > 0) positive = std::min(positive, v);
   }
-  if (lo <= hi) e.range = Range{lo, hi};
-  if (std::isfinite(positive)) e.smallestPositive = positive;
+  // Folds in the extremes of the values that follow.
+  void take(const Extremes& later) {
+    lo = std::min(lo, later.lo);
+    hi = std::max(hi, later.hi);
+    positive = std::min(positive, later.positive);
+  }
+};
+
+Extent extentOf(std::span<const double> values) {
+  // A curve of a long source holds tens of millions of values and this runs on the program
+  // thread: parts on all cores, joined in order, give what one pass gives.
+  constexpr int64_t kPart = int64_t{1} << 18;
+  const auto n = static_cast<int64_t>(values.size());
+  const int64_t parts = (n + kPart - 1) / kPart;
+  std::vector<Extremes> found(static_cast<size_t>(std::max<int64_t>(parts, 1)));
+#pragma omp parallel for schedule(static) if (parts > 1)
+  for (int64_t k = 0; k < parts; ++k) {
+    Extremes& part = found[static_cast<size_t>(k)];
+    for (int64_t i = k * kPart; i < std::min(n, (k + 1) * kPart); ++i) part.take(values[i]);
+  }
+  Extremes all;
+  for (const Extremes& part : found) all.take(part);
+  Extent e;
+  if (all.lo <= all.hi) e.range = Range{all.lo, all.hi};
+  if (std::isfinite(all.positive)) e.smallestPositive = all.positive;
   return e;
 }
 
