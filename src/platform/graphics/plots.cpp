@@ -66,8 +66,9 @@ Extent extentOf(std::span<const double> values) {
   std::vector<Extremes> found(static_cast<size_t>(std::max<int64_t>(parts, 1)));
 #pragma omp parallel for schedule(static) if (parts > 1)
   for (int64_t k = 0; k < parts; ++k) {
-    Extremes& part = found[static_cast<size_t>(k)];
+    Extremes part;  // not in `found` while it is written: neighbours there share cache lines
     for (int64_t i = k * kPart; i < std::min(n, (k + 1) * kPart); ++i) part.take(values[i]);
+    found[static_cast<size_t>(k)] = part;
   }
   Extremes all;
   for (const Extremes& part : found) all.take(part);

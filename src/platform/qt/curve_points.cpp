@@ -40,10 +40,10 @@ int64_t firstIndex(const Abscissa& xAt, int64_t n, double v, bool strict) {
 
 class Builder {
  public:
-  explicit Builder(const Abscissa& xAt) : xAt_(xAt) {}
+  explicit Builder(const Abscissa& xAt) : xAt_(&xAt) {}
 
   void point(int64_t i, double y) {
-    out.x.push_back(xAt_(i));
+    out.x.push_back((*xAt_)(i));
     out.y.push_back(y);
   }
   // A gap at the x of point i; a gap right after another one adds nothing.
@@ -51,10 +51,10 @@ class Builder {
     if (!out.y.empty() && std::isnan(out.y.back())) return;
     if (out.y.empty()) {
       // Nothing drawn yet: nothing to break, unless this part follows points drawn before it.
-      if (!leadingGap) leadingGap = xAt_(i);
+      if (!leadingGap) leadingGap = (*xAt_)(i);
       return;
     }
-    out.x.push_back(xAt_(i));
+    out.x.push_back((*xAt_)(i));
     out.y.push_back(kGap);
   }
 
@@ -73,7 +73,7 @@ class Builder {
   std::optional<double> leadingGap;  // the x of the first gap met before any point
 
  private:
-  const Abscissa& xAt_;
+  const Abscissa* xAt_;
 };
 
 // The points of one pixel column: the first, smallest, largest and last drawable value, with
@@ -210,7 +210,10 @@ CurvePoints curvePointsForScreen(std::span<const double> x, std::span<const doub
 #pragma omp parallel for schedule(static, 1) if (parts > 1)
   for (int64_t k = 0; k < parts; ++k) {
     const auto first = starts[static_cast<size_t>(k)], end = starts[static_cast<size_t>(k + 1)];
-    if (first < end) reduce(pieces[static_cast<size_t>(k)], first, end);
+    // Built apart and moved in: the pieces' neighbouring headers share cache lines.
+    Builder piece(xAt);
+    if (first < end) reduce(piece, first, end);
+    pieces[static_cast<size_t>(k)] = std::move(piece);
   }
   for (const Builder& piece : pieces) build.append(piece);
   return std::move(build.out);
