@@ -85,12 +85,13 @@ double controlGroupRoom() {
   return room;
 }
 
-// The room under the address-space limit: the limit less the address space in use.
+// The room under the address-space limit: the limit less the address space in use, less a tenth
+// of that for what is reserved beside the data (threads' stacks, the allocator's arenas).
 double addressSpaceRoom() {
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kUnlimited;
   const double used = fieldOf("/proc/self/status", "VmSize:").value_or(0);
-  return std::max(0.0, static_cast<double>(limit.rlim_cur) - used);
+  return 0.9 * std::max(0.0, static_cast<double>(limit.rlim_cur) - used);
 }
 
 }  // namespace

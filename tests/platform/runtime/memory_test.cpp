@@ -35,9 +35,9 @@ TEST(MemoryRoomTest, TheAddressSpaceLimitNarrowsTheRoomAndIsNamed) {
     const rlimit narrow{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
     if (setrlimit(RLIMIT_AS, &narrow) != 0) _exit(2);
     const rt::MemoryRoom room = rt::memoryRoom();
-    // Reading the room takes a little address space itself.
+    // Nine tenths of what is left (reading the room takes a little address space itself).
     const bool named = room.where == "left under the address-space limit";
-    const bool sized = room.bytes > 448 * kMiB && room.bytes <= 512 * kMiB;
+    const bool sized = room.bytes > 0.9 * 448 * kMiB && room.bytes <= 0.9 * 512 * kMiB;
     _exit(named && sized ? 0 : 1);
   }
   int status = 0;
