@@ -142,8 +142,8 @@ void mivast1_pink2002f(const NumArray& f0, const NumArray& f1, const NumArray& p
   frame.at(74);
   garbage.set(2, std::round(Fs.toDouble() / 20));
 
-  const Source source = buildSource(
-      frame, {source1, Fs, fo, lenburst, user_input, path, savfiles, verbosity, plotspect, play});
+  const Source source =
+      buildSource(frame, {source1, Fs, fo, lenburst, user_input, path, savfiles, verbosity, play});
 
   RunValues run;
   run.Fs = Fs;

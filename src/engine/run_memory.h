@@ -14,8 +14,9 @@ struct RunShape {
   int64_t lensig = 0;  // samples of the source at Fs
   // The file as read (frames x channels at its own rate); none for the pink bursts.
   int64_t fileFrames = 0, fileChannels = 0;
-  bool high = false;    // verbosity "High": detailed figures and spectrograms
-  bool meshes = false;  // spectrogram-plot flag 1: the 3-D views
+  // Verbosity "High": detailed figures and spectrograms (with or without their 3-D views, which
+  // share the images' display grids).
+  bool high = false;
   bool play = false, save = false;
 };
 

@@ -140,19 +140,6 @@ NumArray copyFirstChannel(const NumArray& samples) {
   return NumArray::matrix(rows, cols, std::move(out));
 }
 
-// The run settings as the source stage reads them: nothing is checked here.
-struct Options {
-  bool high, meshes, play, save;
-};
-
-Options optionsOf(const SourceSettings& settings) {
-  const auto isOne = [](const NumArray& flag) {
-    return flag.isNumeric() && !flag.isEmpty() && flag.toDouble() == 1.0;
-  };
-  return {settings.verbosity.isText() && settings.verbosity.textEquals("High"),
-          isOne(settings.plotspect), isOne(settings.play), isOne(settings.savfiles)};
-}
-
 // The run's rate as a whole positive number, or none when the run cannot use it (the steps that
 // read it then raise their own errors).
 std::optional<int64_t> wholeRate(const NumArray& Fs) {
@@ -165,17 +152,21 @@ std::optional<int64_t> wholeRate(const NumArray& Fs) {
   return static_cast<int64_t>(rate);
 }
 
-RunShape shapeOf(const Options& options, int64_t Fs, int64_t lensig, int64_t fileFrames,
+// The run's shape: the source's length at the rate Fs, the file's frames and channels as read,
+// and the options that decide what the run makes (read as they are; nothing is checked here).
+RunShape shapeOf(const SourceSettings& settings, int64_t Fs, int64_t lensig, int64_t fileFrames,
                  int64_t fileChannels) {
+  const auto isOne = [](const NumArray& flag) {
+    return flag.isNumeric() && !flag.isEmpty() && flag.toDouble() == 1.0;
+  };
   RunShape shape;
   shape.Fs = static_cast<double>(Fs);
   shape.lensig = lensig;
   shape.fileFrames = fileFrames;
   shape.fileChannels = fileChannels;
-  shape.high = options.high;
-  shape.meshes = options.meshes;
-  shape.play = options.play;
-  shape.save = options.save;
+  shape.high = settings.verbosity.isText() && settings.verbosity.textEquals("High");
+  shape.play = isOne(settings.play);
+  shape.save = isOne(settings.savfiles);
   return shape;
 }
 
@@ -188,7 +179,7 @@ std::optional<RunShape> pinkShape(const SourceSettings& settings) {
   if (!(L >= 0 && L <= 10 * rate - 1)) return std::nullopt;
   const double burst = std::max(L, std::round(3 * rate / 10));
   const auto lensig = static_cast<int64_t>(4 * (burst + std::round(rate / 3)));
-  return shapeOf(optionsOf(settings), *Fs, lensig, 0, 0);
+  return shapeOf(settings, *Fs, lensig, 0, 0);
 }
 
 // A file source read over `frames` frames (all when none), of which `kept` rows are used (all
@@ -202,7 +193,7 @@ std::optional<RunShape> fileShape(const SourceSettings& settings, const std::str
   const int64_t read = frames.value_or(info.frames);
   const auto rate = static_cast<int64_t>(info.rate);
   const int64_t lensig = dsp::resampledLength(kept.value_or(read), *Fs, rate);
-  return shapeOf(optionsOf(settings), *Fs, lensig, read, info.channels);
+  return shapeOf(settings, *Fs, lensig, read, info.channels);
 }
 
 // Rows firstRow..lastRow of an excerpt, or none for all.
@@ -313,7 +304,7 @@ Source buildSource(rt::Frame& frame, const SourceSettings& settings) {
 
 std::optional<RunShape> plannedRunShape(const std::vector<NumArray>& settings) {
   const SourceSettings source{settings[11], settings[4], settings[7],  settings[15], settings[12],
-                              settings[2],  settings[6], settings[13], settings[14], settings[3]};
+                              settings[2],  settings[6], settings[13], settings[3]};
   if (source.source1.textEquals(common::kPinkNoiseBursts)) return pinkShape(source);
   if (source.source1.textEquals(common::kUserWaveFile)) {
     return fileShape(source, source.user_input.toUtf8(), std::nullopt, std::nullopt);

@@ -26,7 +26,7 @@ struct SourceSettings {
   // replace it.
   const rt::NumArray &path, &savfiles;
   // What else decides the run's memory, which is planned before the source is read.
-  const rt::NumArray &verbosity, &plotspect, &play;
+  const rt::NumArray &verbosity, &play;
 };
 
 // Before anything is read or made, the run's memory is planned (run_memory.h) and a run that
