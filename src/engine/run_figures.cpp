@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "engine/run_memory.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/array_ops.h"
 #include "platform/runtime/compute_aside.h"
@@ -46,9 +47,10 @@ void fontSize8() { gfx::setProperty(gfx::currentAxes(), "fontsize", NumArray::sc
 // Each envelope takes three to five times the source's memory while it is made (its transform of
 // the signal's length may need scratch as large as the data, and the plan of such a transform
 // holds as much again), and a convolution about three times: so they are made in rounds, not all
-// at once. First the two convolutions; then their two envelopes, which share one plan; then the
-// envelope of the sum of the outputs, of the same length; last, with that plan let go of, the
-// envelope of the padded source, one sample longer.
+// at once. First the two convolutions; then their two envelopes, which share one plan (one after
+// the other when a large prime factor of their length makes the transform's memory larger than
+// the signal's); then the envelope of the sum of the outputs, of the same length; last, with that
+// plan let go of, the envelope of the padded source, one sample longer.
 struct DetailCurves {
   std::optional<NumArray> impulseEtc[2], convolution[2], convolutionEtc[2], paddedEtc, summedEtc;
 };
@@ -75,10 +77,15 @@ DetailCurves makeDetailCurves(const RunValues& run, const NumArray& padded,
       attempt(c.impulseEtc[k], [&] { return utilities::etc(run.impresp.rowOf(k + 1)); });
     }
 #pragma omp taskwait
+    const bool apart =
+        c.convolution[0] && detailedFigureEnvelopesAtOnce(c.convolution[0]->numel()) < 2;
     for (int k = 0; k < 2; ++k) {
       if (!c.convolution[k]) continue;
 #pragma omp task shared(c)
       attempt(c.convolutionEtc[k], [&] { return utilities::etc(*c.convolution[k]); });
+      if (apart) {
+#pragma omp taskwait
+      }
     }
 #pragma omp taskwait
     attempt(c.summedEtc, [&] { return utilities::etc(summed); });

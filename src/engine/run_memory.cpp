@@ -7,6 +7,7 @@
 
 #include "platform/runtime/memory.h"
 #include "platform/runtime/number_text.h"
+#include "platform/signal/fft.h"
 
 namespace engine {
 namespace {
@@ -26,6 +27,10 @@ constexpr double kFixedSpectrograms = 390 * kMiB;
 // The peak is that of the step that holds the most, counted in signals as long as the source
 // (8 bytes per sample): n for the source itself, N = n + m - 1 for the outputs and everything
 // convolved with the impulse response (m = Fs - round(Fs/20) samples).
+int detailedFigureEnvelopesAtOnce(int64_t length) {
+  return dsp::transformMemory(length).largePrime ? 1 : 2;
+}
+
 double runPeakBytes(const RunShape& shape) {
   const double n = static_cast<double>(shape.lensig);
   const double m = shape.Fs - std::round(shape.Fs / 20);
@@ -48,10 +53,17 @@ double runPeakBytes(const RunShape& shape) {
     return 8 * std::max({source, pass, figures}) + kFixedLow;
   }
   // The detailed figures: the source, the two outputs, the padded source and the sum of the
-  // outputs, the two convolutions, and two envelopes made at once, each with its signal, its
-  // complex analytic signal and a transform's scratch as large, beside their plan (the scratch and
-  // the plan are that large for lengths with a large prime factor, and far smaller for others).
-  const double figures = 7 * N + 2 * 5 * N + 2 * N;
+  // outputs and the two convolutions (seven signals), three more made so far or being made (the
+  // envelopes: each a signal and its complex analytic signal), and the transforms of the
+  // envelopes (of the convolutions' length, or one sample longer for the padded source) with
+  // their plan and the scratch of each that runs at once (detailedFigureEnvelopesAtOnce).
+  const auto n1 = static_cast<int64_t>(N);
+  const dsp::TransformMemory envelope = dsp::transformMemory(n1);
+  const dsp::TransformMemory padded = dsp::transformMemory(n1 + 1);
+  const double transforms =
+      std::max(envelope.plan + detailedFigureEnvelopesAtOnce(n1) * envelope.scratch,
+               padded.plan + padded.scratch);
+  const double figures = 13 * N + transforms / 8;
   // The spectrograms: what the figures keep (eleven signals), the sum of the outputs again and
   // the pass's own two copies of its signal.
   const double spectrograms = 14 * N;

@@ -20,6 +20,11 @@ struct RunShape {
   bool play = false, save = false;
 };
 
+// How many envelopes of signals of `length` samples the detailed figures make at once: two, or
+// one when the length has a prime factor so large that its transform needs more memory than the
+// signal itself.
+int detailedFigureEnvelopesAtOnce(int64_t length);
+
 // The bytes the run adds to what the process holds, at its peak.
 double runPeakBytes(const RunShape& shape);
 

@@ -183,6 +183,24 @@ void copyExtendedOrCut(std::span<const T> from, T* to, int64_t n) {
 
 void releaseLongTransformPlans() { planCache().releaseLong(); }
 
+TransformMemory transformMemory(int64_t n) {
+  // The largest prime factor, by trial division (n is at most a few hundred million).
+  int64_t p = 1, rest = std::max<int64_t>(n, 1);
+  for (int64_t d = 2; d * d <= rest; ++d) {
+    while (rest % d == 0) {
+      p = d;
+      rest /= d;
+    }
+  }
+  p = std::max(p, rest);
+  // Small factors are done by the library's fixed kernels, without power-of-two buffers.
+  constexpr int64_t kSmallFactor = int64_t{1} << 16;
+  const double points = p > kSmallFactor ? static_cast<double>(nextPowerOfTwo(2 * p - 1)) : 0.0;
+  const double data = static_cast<double>(n) * sizeof(Complex);
+  const double buffers = points * sizeof(Complex);
+  return {data + buffers, data + 0.65 * buffers, buffers > data};
+}
+
 int64_t nextPowerOfTwo(int64_t n) {
   int64_t p = 1;
   while (p < n) p *= 2;

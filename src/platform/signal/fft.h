@@ -62,4 +62,16 @@ inline constexpr int64_t kLongTransform = int64_t{1} << 20;
 // Lets go of the kept plans of long transforms (those running keep theirs until they end).
 void releaseLongTransformPlans();
 
+// What a complex transform of n points needs beside its data, at most (bytes): its plan, and the
+// scratch one run of it takes. Both are about as large as the data; for a length with a large
+// prime factor p the library works through transforms of a power of two M >= 2p - 1 points,
+// whose buffers come on top: measured with FFTW 3.3, a plan takes about M complex values more and
+// a run up to two thirds of that (a prime length of 86 million points: a plan of 5.6 GB and
+// 2.7 GB more while it runs, beside 1.4 GB of data).
+struct TransformMemory {
+  double plan = 0, scratch = 0;
+  bool largePrime = false;  // the power-of-two buffers are larger than the data
+};
+TransformMemory transformMemory(int64_t n);
+
 }  // namespace dsp

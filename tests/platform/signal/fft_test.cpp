@@ -173,6 +173,30 @@ TEST(FftTest, LongTransformsStayRightWhileTheirPlansAreLetGo) {
   for (size_t i = 0; i < lengths.size(); ++i) EXPECT_LT(worst[i], 1e-9) << lengths[i] << " points";
 }
 
+TEST(FftTest, TheMemoryOfATransformGrowsWithItsLargestPrimeFactor) {
+  // Hand-factored lengths: the power-of-two buffers count only beyond factors of 65536.
+  const struct {
+    int64_t n;
+    double buffers;  // complex values of the power-of-two transform, M >= 2p - 1
+  } cases[] = {
+      {int64_t{1} << 20, 0},                    // 2^20
+      {28845600, 0},                            // 2^5 3 5^2 7 17 101
+      {28845599, double(int64_t{1} << 19)},     // 211 x 136709
+      {2 * 8388617, double(int64_t{1} << 25)},  // 2 x 8388617: 2p - 1 just beyond 2^24
+      {86445599, double(int64_t{1} << 28)},     // prime
+      {131101, double(int64_t{1} << 19)},       // prime: 2p - 1 just beyond 2^18
+      {2 * 65537, double(int64_t{1} << 18)},    // 2 x 65537, the first prime beyond 2^16
+      {4 * 65521, 0},                           // 2^2 x 65521, the last prime below 2^16
+  };
+  for (const auto& c : cases) {
+    const dsp::TransformMemory memory = dsp::transformMemory(c.n);
+    const double data = 16.0 * static_cast<double>(c.n);
+    EXPECT_EQ(memory.plan, data + 16 * c.buffers) << c.n;
+    EXPECT_EQ(memory.scratch, data + 0.65 * 16 * c.buffers) << c.n;
+    EXPECT_EQ(memory.largePrime, 16 * c.buffers > data) << c.n;
+  }
+}
+
 TEST(FftTest, NextPowerOfTwo) {
   const std::pair<int64_t, int64_t> cases[] = {{0, 1}, {1, 1},  {2, 2},      {3, 4},
                                                {8, 8}, {9, 16}, {1000, 1024}};
