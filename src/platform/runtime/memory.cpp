@@ -108,8 +108,6 @@ MemoryRoom memoryRoom() {
   return room;
 }
 
-double availableMemoryBytes() { return memoryRoom().bytes; }
-
 void requireMemory(double bytes, std::string_view what) {
   const MemoryRoom room = memoryRoom();
   if (bytes > room.bytes) throwOutOfMemory(what, bytes, room.bytes, room.where);

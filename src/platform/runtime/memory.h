@@ -19,9 +19,6 @@ struct MemoryRoom {
 };
 MemoryRoom memoryRoom();
 
-// Bytes of the room left (memoryRoom().bytes).
-double availableMemoryBytes();
-
 // Raises the out-of-memory error, naming the need and the room, when `bytes` exceed the room
 // left.
 void requireMemory(double bytes, std::string_view what);

@@ -47,10 +47,10 @@ TEST(MemoryRoomTest, TheAddressSpaceLimitNarrowsTheRoomAndIsNamed) {
 }
 
 TEST(MemoryRoomTest, ACeilingStandsInForASmallMachine) {
-  const double before = rt::availableMemoryBytes();
+  const double before = rt::memoryRoom().bytes;
   {
     const rt::MemoryCeiling small(64 * kMiB);
-    EXPECT_EQ(rt::availableMemoryBytes(), 64 * kMiB);
+    EXPECT_EQ(rt::memoryRoom().bytes, 64 * kMiB);
     EXPECT_EQ(rt::memoryRoom().where, "the system has available");
     try {
       rt::requireMemory(65 * kMiB, "a block");
@@ -62,7 +62,7 @@ TEST(MemoryRoomTest, ACeilingStandsInForASmallMachine) {
     }
     EXPECT_NO_THROW(rt::requireMemory(63 * kMiB, "a block"));
   }
-  EXPECT_GT(rt::availableMemoryBytes(), 64 * kMiB);
+  EXPECT_GT(rt::memoryRoom().bytes, 64 * kMiB);
   EXPECT_GE(before, 64 * kMiB);
 }
 
