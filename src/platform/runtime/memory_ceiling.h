@@ -1,4 +1,4 @@
-// A test seam for the memory check: while a MemoryCeiling lives, availableMemoryBytes() reports
+// A test seam for the memory check: while a MemoryCeiling lives, memoryRoom() reports
 // at most its number of bytes, so that tests can take the out-of-memory path of a large run
 // without using, or even having, the memory it would need.
 #pragma once
