@@ -369,6 +369,44 @@ TEST(WaveReaderTest, DamagedMetadataIsNeverParsed) {
   EXPECT_EQ(wave.samples.at(2), -0.5);
 }
 
+// RIFF pads a chunk of odd size with one byte; some writers leave it out. The data chunk is
+// found either way, right after the odd chunk or one byte later.
+TEST(WaveReaderTest, ChunksOfOddSizeAreSteppedOverWithOrWithoutTheirPadByte) {
+  ScratchFolder folder;
+  const std::string format = le16(1) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16);
+  const std::string data = chunk("data", le16(0x4000) + le16(0xC000));
+  const std::string list = "INFOISFT" + le32(5) + "hands";  // 17 bytes
+  auto unpadded = [](const std::string& id, const std::string& content) {
+    return id + le32(static_cast<uint32_t>(content.size())) + content;
+  };
+  struct Case {
+    std::string name, chunks;
+  } cases[] = {
+      {"padded", chunk("fmt ", format) + chunk("LIST", list) + data},
+      {"pad left out", chunk("fmt ", format) + unpadded("LIST", list) + data},
+      {"pad byte not zero", chunk("fmt ", format) + unpadded("LIST", list) + "x" + data},
+      {"two left out",
+       chunk("fmt ", format) + unpadded("LIST", list) + unpadded("id3 ", "abc") + data},
+      {"before the format", unpadded("LIST", list) + chunk("fmt ", format) + data},
+      {"after the data", chunk("fmt ", format) + data + unpadded("LIST", list)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = folder / "odd.wav";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << riffWave(c.chunks);
+    const audio::WaveData wave = readWhole(file);
+    EXPECT_EQ(wave.samples.realData(), (std::vector<double>{0.5, -0.5}));
+  }
+
+  // A file that ends inside the odd chunk's neighbourhood has no data chunk, and says so.
+  for (const std::string& end : {std::string(), std::string("d"), std::string("data")}) {
+    std::ofstream(folder / "ends.wav", std::ios::binary | std::ios::trunc)
+        << riffWave(chunk("fmt ", format) + unpadded("LIST", list) + end);
+    EXPECT_NE(fileError([&] { readWhole(folder / "ends.wav"); }).find("there is no data chunk."),
+              std::string::npos);
+  }
+}
+
 TEST(WaveReaderTest, ChunksOutOfPlaceAreRefusedNamingTheFile) {
   ScratchFolder folder;
   const std::string format = le16(1) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16);
