@@ -210,9 +210,9 @@ OpenedWave openWave(std::string_view name) {
   // The fields the library refuses with words of its own.
   if (layout.channels == 0) fail(damaged + "it states no channels.");
   if (layout.rate == 0) fail(damaged + "it states a sampling rate of 0.");
-  if (layout.rate > dsp::largestResamplingFactor) {
+  if (layout.rate > largestFileRate) {
     fail("The WAV file " + quoted + " states a sampling rate of " + std::to_string(layout.rate) +
-         " samples per second; rates above " + std::to_string(dsp::largestResamplingFactor) +
+         " samples per second; rates above " + std::to_string(largestFileRate) +
          " cannot be read.");
   }
   if (layout.channels > largestChannelCount) {

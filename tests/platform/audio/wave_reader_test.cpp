@@ -502,11 +502,13 @@ TEST(WaveReaderTest, FormatFieldsTheLibraryRefusesAreRefusedInTheProgramsWords) 
       {format(1, 1, 0, 16), damaged + "it states a sampling rate of 0."},
       {format(1, 0, 8000, 16), damaged + "it states no channels."},
       {format(1, 1, 4294967295u, 16),
-       "states a sampling rate of 4294967295 samples per second; rates above 2147483647 cannot "
-       "be read."},
-      {format(1, 1, 2147483648u, 16),
-       "states a sampling rate of 2147483648 samples per second; rates above 2147483647 cannot "
-       "be read."},
+       "states a sampling rate of 4294967295 samples per second; rates above 768000 cannot be "
+       "read."},
+      {format(1, 1, 2147483647u, 16),
+       "states a sampling rate of 2147483647 samples per second; rates above 768000 cannot be "
+       "read."},
+      {format(1, 1, 768001u, 16),
+       "states a sampling rate of 768001 samples per second; rates above 768000 cannot be read."},
       {format(1, 1025, 8000, 16), "has 1025 channels; at most 1024 can be read."},
       {format(1, 1, 8000, 40), "holds samples of 40 bits" + onlyPcm},
       {format(3, 1, 8000, 16), "holds floating-point samples of 16 bits" + onlyPcm},
@@ -521,10 +523,10 @@ TEST(WaveReaderTest, FormatFieldsTheLibraryRefusesAreRefusedInTheProgramsWords) 
     const std::string message = fileError([&] { readWhole(file); });
     EXPECT_NE(message.find("\"" + file + "\" " + c.message), std::string::npos) << message;
   }
-  // The largest rate the resampler takes is read.
+  // The largest rate a file may state is read.
   std::ofstream(file, std::ios::binary | std::ios::trunc)
-      << riffWave(chunk("fmt ", format(1, 1, 2147483647u, 16)) + chunk("data", le16(0x4000)));
-  EXPECT_EQ(readWhole(file).rate, 2147483647.0);
+      << riffWave(chunk("fmt ", format(1, 1, 768000u, 16)) + chunk("data", le16(0x4000)));
+  EXPECT_EQ(readWhole(file).rate, 768000.0);
 }
 
 }  // namespace
