@@ -6,6 +6,7 @@
 
 #include "platform/audio/wave_file_name.h"
 #include "platform/runtime/error.h"
+#include "platform/runtime/file_problems.h"
 #include "platform/runtime/number_text.h"
 
 namespace engine {
@@ -27,8 +28,8 @@ void checkSavingSparesSource(const NumArray& path, const NumArray& savfiles,
   for (const std::filesystem::path& file : written) {
     if (audio::sameFile(file, source)) {
       throw rt::Error("Saving would replace the WAV file this run reads, " +
-                          audio::quotedFileName(source) + ", with the run's file " +
-                          audio::quotedFileName(file) + "; choose another output folder.",
+                          rt::quotedFileName(source) + ", with the run's file " +
+                          rt::quotedFileName(file) + "; choose another output folder.",
                       rt::ErrorKind::File);
     }
   }

@@ -10,6 +10,7 @@
 #include "platform/runtime/array_ops.h"
 #include "platform/runtime/compute_aside.h"
 #include "platform/runtime/error.h"
+#include "platform/runtime/file_problems.h"
 #include "platform/runtime/program_files.h"
 #include "platform/signal/resample.h"
 #include "utilities/pink.h"
@@ -250,7 +251,7 @@ NumArray userFile(rt::Frame& frame, const SourceSettings& settings) {
     // A file without samples would only fail later, at the input figure, with an index error
     // that does not say which file was empty.
     if (wave.samples.rows() == 0) {
-      throw rt::Error("The WAV file " + audio::quotedFileName(audio::waveFilePath(name)) +
+      throw rt::Error("The WAV file " + rt::quotedFileName(audio::waveFilePath(name)) +
                           " holds no sample frames.",
                       rt::ErrorKind::File);
     }

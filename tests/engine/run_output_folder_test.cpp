@@ -86,9 +86,10 @@ TEST_F(RunOutputFolderTest, AFolderThatCannotTakeFilesEndsTheRunBeforeAnyFileIsW
   struct Case {
     std::string folder;  // inside the scratch folder
     std::string reason;
-  } cases[] = {{"missing", "no such file or directory"},
-               {"plain/out", "not a directory"},
-               {"missing/deeper", "no such file or directory"}};
+  } cases[] = {
+      {"missing", "the folder \"" + (scratch / "missing") + "\" does not exist"},
+      {"plain/out", "\"" + (scratch / "plain") + "\" is a file, not a folder"},
+      {"missing/deeper", "the folder \"" + (scratch / "missing/deeper") + "\" does not exist"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
     gfx::resetModel();
@@ -124,7 +125,7 @@ TEST_F(RunOutputFolderTest, AReadOnlyFolderKeepsItsFilesAsTheyWere) {
   fs::permissions(folder, fs::perms::owner_all);
   ASSERT_TRUE(error);
   EXPECT_EQ(error->message(), "Cannot write the WAV file \"" + (folder / "res1out.wav").string() +
-                                  "\": permission denied.");
+                                  "\": the folder \"" + folder.string() + "\" cannot be written.");
   EXPECT_EQ(contents(folder), before) << "no file replaced, no file left behind";
 }
 

@@ -215,7 +215,7 @@ TEST_F(RunUserFilesTest, FilesThatCannotBeReadEndTheRunNamingTheFile) {
     std::string file;    // the file the message names
     std::string reason;  // a part of the message
   } cases[] = {
-      {"missing", "missing.wav", "cannot be opened: no such file or directory"},
+      {"missing", "missing.wav", "cannot be opened: there is no such file"},
       {"empty.wav", "empty.wav", "is not a WAV file"},
       {"words", "words.wav", "is not a WAV file"},
       {"header.wav", "header.wav", "header is damaged or incomplete"},
@@ -299,7 +299,7 @@ TEST_F(RunUserFilesTest, StoredExcerptsMissingShortOrReplaced) {
 
   ASSERT_TRUE(missing && shorter);
   EXPECT_EQ(missing->message(),
-            "The file \"drum_solo.wav\" cannot be opened: no such file or directory.");
+            "The file \"drum_solo.wav\" cannot be opened: there is no such file.");
   EXPECT_EQ(shorter->message(),
             "The WAV file \"drum_solo.wav\" has 1000 sample frames, fewer than the 900159 asked "
             "for.");

@@ -179,7 +179,7 @@ TEST(WaveReaderTest, RefusesFilesItCannotReadWithASentenceNamingTheFile) {
     std::string file;
     std::string message;  // after "The file \"<file>\" " or "The WAV file \"<file>\" "
   } cases[] = {
-      {folder / "missing.wav", "cannot be opened: no such file or directory."},
+      {folder / "missing.wav", "cannot be opened: there is no such file."},
       {folder / "folder.wav", "cannot be opened: it is a folder."},
       {writeBytes("text.wav", "These are not the samples you are looking for.\n"),
        "is not a WAV file."},
