@@ -3,9 +3,7 @@
 // complete new one.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -24,6 +22,7 @@
 #include "support/folder_entries.h"
 #include "support/permissions_apply.h"
 #include "support/scratch_folder.h"
+#include "support/socket_file.h"
 #include "support/wave_files.h"
 
 namespace {
@@ -137,17 +136,7 @@ TEST_F(RunOutputFolderTest, ATargetThatIsNoFileEndsTheRunBeforeAnyWork) {
       {"folder", [](const fs::path& f) { fs::create_directory(f); }, "it is a folder"},
       {"link to /dev/null", [](const fs::path& f) { fs::create_symlink("/dev/null", f); },
        "it is a device, not a file"},
-      {"socket",
-       [](const fs::path& f) {
-         const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         const std::string name = f.string();
-         ASSERT_LT(name.size(), sizeof address.sun_path);
-         std::copy(name.begin(), name.end(), address.sun_path);
-         ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-         close(listener);  // the socket file stays
-       },
+      {"socket", [](const fs::path& f) { ASSERT_TRUE(test_support::makeSocketFile(f.string())); },
        "it is a socket, not a file"},
   };
   for (const std::string& target : engine_test::kRunFiles) {

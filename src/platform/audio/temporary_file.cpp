@@ -73,8 +73,8 @@ void removeIfUnlocked(const fs::path& file) {
   // lock needs a file open for writing.
   const int fd = open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
-  struct stat opened {
-  }, still{};
+  struct stat opened {};
+  struct stat still {};
   if (fstat(fd, &opened) == 0 && sameInode(opened, named) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
       lstat(file.c_str(), &still) == 0 && sameInode(still, opened)) {
     unlink(file.c_str());

@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +21,7 @@
 #include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
 #include "support/scratch_folder.h"
+#include "support/socket_file.h"
 
 namespace {
 
@@ -438,13 +437,7 @@ TEST(WaveReaderTest, FilesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
   std::filesystem::create_directory(folder.path() / "folder.wav");
   std::filesystem::create_symlink("/dev/null", folder.path() / "null.wav");
   std::filesystem::create_symlink("/dev/zero", folder.path() / "zero.wav");
-  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string socketFile = folder / "socket.wav";
-  ASSERT_LT(socketFile.size(), sizeof address.sun_path);
-  std::copy(socketFile.begin(), socketFile.end(), address.sun_path);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_TRUE(test_support::makeSocketFile(folder / "socket.wav"));
 
   struct Case {
     std::string name;
@@ -482,7 +475,6 @@ TEST(WaveReaderTest, FilesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
     EXPECT_EQ(refusal([&] { audio::readWave(name, 10); }), expected);
     EXPECT_EQ(refusal([&] { audio::probeWave(name); }), expected);
   }
-  close(listener);
 }
 
 // Format chunks whose fields the sample library refuses in words of its own: each is refused in

@@ -9,10 +9,8 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +36,7 @@
 #include "support/folder_entries.h"
 #include "support/permissions_apply.h"
 #include "support/scratch_folder.h"
+#include "support/socket_file.h"
 #include "support/wave_files.h"
 
 namespace {
@@ -240,13 +239,7 @@ TEST(WaveWriterTest, TargetsThatCannotBeWrittenAreRefusedBeforeAnythingIsWritten
   fs::create_directory(folder.path() / "locked");
   std::ofstream(folder / "locked/res1out.wav") << "the take of yesterday";
   fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string socketFile = folder / "socket.wav";
-  ASSERT_LT(socketFile.size(), sizeof address.sun_path);
-  std::copy(socketFile.begin(), socketFile.end(), address.sun_path);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_TRUE(test_support::makeSocketFile(folder / "socket.wav"));
   // A device of its own (the null device's numbers): a fault here must not replace /dev/null.
   const bool haveDevice =
       mknod((folder / "device.wav").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
@@ -287,7 +280,6 @@ TEST(WaveWriterTest, TargetsThatCannotBeWrittenAreRefusedBeforeAnythingIsWritten
       EXPECT_EQ(fileError([&] { audio::writeWave(tone, 8000, name); }), expected);
     }
   }
-  close(listener);
   EXPECT_EQ(test_support::folderEntries(folder.path()), before)
       << "every file as it was, no temporary file left";
   EXPECT_EQ(test_support::folderEntries(folder.path() / "locked"), lockedBefore);

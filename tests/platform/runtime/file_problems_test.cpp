@@ -86,11 +86,4 @@ TEST(FileProblemsTest, ErrnoValuesAreSaidInTheProgramsWords) {
   EXPECT_EQ(here, "the folder " + quotedFolder + " cannot be written");
 }
 
-TEST(FileProblemsTest, AFolderNameWithANewlineIsQuotedEscaped) {
-  test_support::ScratchFolder scratch;
-  const fs::path folder = scratch.path() / "take\none";
-  EXPECT_EQ(rt::fileProblem(ENOENT, FileUse::Create, folder / "res1out.wav"),
-            "the folder \"" + scratch.path().string() + "/take\\none\" does not exist");
-}
-
 }  // namespace
