@@ -287,7 +287,7 @@ TEST(WaveWriterTest, TargetsThatCannotBeWrittenAreRefusedBeforeAnythingIsWritten
 
   // A name that can be written passes the check, which writes nothing.
   audio::checkWaveTarget(folder / "res1out");
-  audio::checkWaveTarget(folder / "protected.wav");  // as root, as writing would
+  if (geteuid() == 0) audio::checkWaveTarget(folder / "protected.wav");  // as writing would
   EXPECT_EQ(test_support::folderEntries(folder.path()), before);
 }
 
