@@ -10,6 +10,7 @@
 #include "platform/runtime/array_ops.h"
 #include "platform/runtime/compute_aside.h"
 #include "platform/runtime/error.h"
+#include "platform/runtime/file_problems.h"
 #include "platform/runtime/program_files.h"
 #include "platform/signal/resample.h"
 #include "utilities/pink.h"
@@ -213,7 +214,7 @@ NumArray storedExcerpt(rt::Frame& frame, const Excerpt& excerpt, const SourceSet
   // belongs to the program thread.
   frame.at(excerpt.line);
   const std::string name = rt::findProgramFile(excerpt.file);
-  checkSavingSparesSource(settings.path, settings.savfiles, name);
+  checkSaving(settings.path, settings.savfiles, name);
   planMemory(fileShape(settings, name, excerpt.frames, keptRowsOf(excerpt)));
   NumArray sig, Fs2;
   rt::computeAside([&] {
@@ -242,7 +243,7 @@ NumArray userFile(rt::Frame& frame, const SourceSettings& settings) {
   const NumArray &Fs = settings.Fs, &fo = settings.fo;
   frame.at(126);
   const std::string name = settings.user_input.toUtf8();
-  checkSavingSparesSource(settings.path, settings.savfiles, name);
+  checkSaving(settings.path, settings.savfiles, name);
   planMemory(fileShape(settings, name, std::nullopt, std::nullopt));
   NumArray sig, Fs2;
   rt::computeAside([&] {
@@ -250,7 +251,7 @@ NumArray userFile(rt::Frame& frame, const SourceSettings& settings) {
     // A file without samples would only fail later, at the input figure, with an index error
     // that does not say which file was empty.
     if (wave.samples.rows() == 0) {
-      throw rt::Error("The WAV file " + audio::quotedFileName(audio::waveFilePath(name)) +
+      throw rt::Error("The WAV file " + rt::quotedFileName(audio::waveFilePath(name)) +
                           " holds no sample frames.",
                       rt::ErrorKind::File);
     }
@@ -282,6 +283,7 @@ Source buildSource(rt::Frame& frame, const SourceSettings& settings) {
   frame.at(78);
   if (source1.textEquals(common::kPinkNoiseBursts)) {
     frame.at(80);
+    checkSaving(settings.path, settings.savfiles, "");
     planMemory(pinkShape(settings));
     rt::computeAside(
         [&] { source.sig = pinkBursts(frame, settings.Fs, settings.lenburst, source.window); });

@@ -22,8 +22,8 @@ struct Source {
 // The run settings the source stage reads.
 struct SourceSettings {
   const rt::NumArray &source1, &Fs, &fo, &lenburst, &user_input;
-  // The output folder and the saving flag: a file source is read only when saving cannot
-  // replace it.
+  // The output folder and the saving flag: the files a run saves are checked before any work
+  // (run_saving_check.h).
   const rt::NumArray &path, &savfiles;
   // What else decides the run's memory, which is planned before the source is read.
   const rt::NumArray &verbosity, &play;

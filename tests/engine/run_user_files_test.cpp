@@ -215,7 +215,7 @@ TEST_F(RunUserFilesTest, FilesThatCannotBeReadEndTheRunNamingTheFile) {
     std::string file;    // the file the message names
     std::string reason;  // a part of the message
   } cases[] = {
-      {"missing", "missing.wav", "cannot be opened: no such file or directory"},
+      {"missing", "missing.wav", "cannot be opened: there is no such file"},
       {"empty.wav", "empty.wav", "is not a WAV file"},
       {"words", "words.wav", "is not a WAV file"},
       {"header.wav", "header.wav", "header is damaged or incomplete"},
@@ -265,14 +265,19 @@ TEST_F(RunUserFilesTest, FilesAtExtremeRatesCompleteOrEndWithoutTakingTheMachine
   engine_test::expectCompleteWave(folder.path() / "out" / "input.wav", 4096,
                                   engine_test::runFileFrames(40960, 4096));
 
-  // The largest rate a WAV file can state: its resampling filter would need hundreds of GiB.
+  // The largest rate a WAV file can state, whose resampling filter would need hundreds of GiB,
+  // is refused for its rate before the file is read.
   writeSound(folder / "fast.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 2147483647, 10);
   gfx::resetModel();
   const RunSettings fast = run("fast.wav");
   const std::optional<rt::Error> error = engine_test::errorOf([&] { fast.run(); });
   ASSERT_TRUE(error);
-  EXPECT_EQ(error->kind(), rt::ErrorKind::OutOfMemory) << error->message();
-  EXPECT_EQ(engine_test::frameOf(*error, "mivast1_pink2002f")->line, 133) << "the resampling";
+  EXPECT_EQ(error->kind(), rt::ErrorKind::File) << error->message();
+  EXPECT_EQ(error->message(), "The WAV file \"" + (folder / "fast.wav") +
+                                  "\" states a sampling rate of 2147483647 samples per second; "
+                                  "rates above 768000 cannot be read.");
+  EXPECT_EQ(engine_test::frameOf(*error, "mivast1_pink2002f")->line, 126) << "the source";
+  EXPECT_TRUE(engine_test::figure(100).is_null()) << "nothing drawn";
   EXPECT_TRUE(folder.files("out").empty());
 }
 
@@ -294,7 +299,7 @@ TEST_F(RunUserFilesTest, StoredExcerptsMissingShortOrReplaced) {
 
   ASSERT_TRUE(missing && shorter);
   EXPECT_EQ(missing->message(),
-            "The file \"drum_solo.wav\" cannot be opened: no such file or directory.");
+            "The file \"drum_solo.wav\" cannot be opened: there is no such file.");
   EXPECT_EQ(shorter->message(),
             "The WAV file \"drum_solo.wav\" has 1000 sample frames, fewer than the 900159 asked "
             "for.");

@@ -66,6 +66,26 @@ std::string kindOf(std::string_view head) {
   return {};
 }
 
+// How much the four bytes at `offset` look like a chunk id: 2 for the ids the reader needs,
+// 1 for any four printable characters, 0 for anything else (or the end of the file).
+int chunkIdLikeness(std::FILE* file, int64_t offset) {
+  const std::string id = readAt(file, offset, 4);
+  if (id.size() < 4) return 0;
+  if (id == "fmt " || id == "data") return 2;
+  const bool printable =
+      std::all_of(id.begin(), id.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+  return printable ? 1 : 0;
+}
+
+// Where the chunk after one of `size` bytes that ends at `end` begins. A chunk of odd size is
+// followed by a pad byte, but some writers leave it out: the next chunk then begins at `end`
+// itself, which shows when only there the bytes look like a chunk id (the pad byte's place wins
+// a tie).
+int64_t nextChunk(std::FILE* file, int64_t end, uint32_t size) {
+  if (size % 2 == 0) return end;
+  return chunkIdLikeness(file, end) > chunkIdLikeness(file, end + 1) ? end : end + 1;
+}
+
 // A format chunk larger than this is no format chunk (the extensible one has 40 bytes).
 constexpr uint32_t largestFormat = 1 << 16;
 // The data size of a file whose writer never came back to fill it in.
@@ -110,7 +130,7 @@ std::variant<WaveLayout, NotWave, DamagedWave> findWaveLayout(std::FILE* file, i
       layout.statedDataBytes = size == sizeLeftOpen ? layout.dataBytes : size;
       haveData = true;
     }
-    at = content + size + (size & 1);
+    at = nextChunk(file, content + size, size);
   }
   if (!haveFormat) return DamagedWave{"there is no format chunk"};
   if (!haveData) return DamagedWave{"there is no data chunk"};

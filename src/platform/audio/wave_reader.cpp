@@ -22,8 +22,8 @@
 #include "platform/audio/wave_file_name.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
+#include "platform/runtime/file_problems.h"
 #include "platform/runtime/memory.h"
-#include "platform/signal/resample.h"
 
 namespace audio {
 namespace {
@@ -94,12 +94,12 @@ std::unique_ptr<std::FILE, CloseFile> openRegularFile(const path& file, const st
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(file, error);
   if (!error && status.type() != std::filesystem::file_type::regular) {
-    fail(cannot + notAFileReason(status.type()) + ".");
+    fail(cannot + rt::notAFileReason(status.type()) + ".");
   }
   std::unique_ptr<std::FILE, CloseFile> handle(_wfopen(file.c_str(), L"rb"));
-  if (!handle) fail(cannot + systemReason(errno) + ".");
+  if (!handle) fail(cannot + rt::fileProblem(errno, rt::FileUse::Read, file) + ".");
   length = static_cast<int64_t>(std::filesystem::file_size(file, error));
-  if (error) fail(cannot + systemReason(error.value()) + ".");
+  if (error) fail(cannot + rt::fileProblem(error.value(), rt::FileUse::Read, file) + ".");
   return handle;
 #else
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -108,19 +108,19 @@ std::unique_ptr<std::FILE, CloseFile> openRegularFile(const path& file, const st
     // A socket cannot be opened at all: say what it is rather than "no such device or address".
     struct stat named {};
     if (::stat(file.c_str(), &named) == 0 && S_ISSOCK(named.st_mode)) {
-      fail(cannot + notAFileReason(typeOf(named.st_mode)) + ".");
+      fail(cannot + rt::notAFileReason(typeOf(named.st_mode)) + ".");
     }
-    fail(cannot + systemReason(code) + ".");
+    fail(cannot + rt::fileProblem(code, rt::FileUse::Read, file) + ".");
   }
   struct stat opened {};
   if (::fstat(fd, &opened) != 0) {
     const int code = errno;
     ::close(fd);
-    fail(cannot + systemReason(code) + ".");
+    fail(cannot + rt::fileProblem(code, rt::FileUse::Read, file) + ".");
   }
   if (!S_ISREG(opened.st_mode)) {
     ::close(fd);
-    fail(cannot + notAFileReason(typeOf(opened.st_mode)) + ".");
+    fail(cannot + rt::notAFileReason(typeOf(opened.st_mode)) + ".");
   }
   // A regular file: reads wait for the disk as usual.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -128,7 +128,7 @@ std::unique_ptr<std::FILE, CloseFile> openRegularFile(const path& file, const st
   if (!handle) {
     const int code = errno;
     ::close(fd);
-    fail(cannot + systemReason(code) + ".");
+    fail(cannot + rt::fileProblem(code, rt::FileUse::Read, file) + ".");
   }
   length = static_cast<int64_t>(opened.st_size);
   return handle;
@@ -146,6 +146,7 @@ std::string hex4(int value) {
 // handle stands at the first frame. readWave and probeWave both start here, so that they can
 // never disagree.
 struct OpenedWave {
+  path file;
   std::string quoted;  // the name as messages quote it
   int64_t channels = 0;
   int64_t available = 0;  // the frames the library gives: those the file holds
@@ -192,7 +193,8 @@ path filePathOf(std::string_view name) {
 OpenedWave openWave(std::string_view name) {
   const path file = filePathOf(name);
   OpenedWave wave;
-  wave.quoted = quotedFileName(file);
+  wave.file = file;
+  wave.quoted = rt::quotedFileName(file);
   const std::string& quoted = wave.quoted;
   int64_t length = 0;
   wave.handle = openRegularFile(file, quoted, length);
@@ -210,9 +212,9 @@ OpenedWave openWave(std::string_view name) {
   // The fields the library refuses with words of its own.
   if (layout.channels == 0) fail(damaged + "it states no channels.");
   if (layout.rate == 0) fail(damaged + "it states a sampling rate of 0.");
-  if (layout.rate > dsp::largestResamplingFactor) {
+  if (layout.rate > largestFileRate) {
     fail("The WAV file " + quoted + " states a sampling rate of " + std::to_string(layout.rate) +
-         " samples per second; rates above " + std::to_string(dsp::largestResamplingFactor) +
+         " samples per second; rates above " + std::to_string(largestFileRate) +
          " cannot be read.");
   }
   if (layout.channels > largestChannelCount) {
@@ -225,7 +227,8 @@ OpenedWave openWave(std::string_view name) {
   wave.sound.reset(sf_open_virtual(CanonicalWave::io(), SFM_READ, &info, wave.view.get()));
   if (!wave.sound) {
     if (wave.view->error() != 0) {
-      fail("The file " + quoted + " cannot be read: " + systemReason(wave.view->error()) + ".");
+      fail("The file " + quoted + " cannot be read: " +
+           rt::fileProblem(wave.view->error(), rt::FileUse::Read, file) + ".");
     }
     fail("The WAV file " + quoted + " holds " + unreadableData(layout) +
          "; only integer PCM of 8 to 32 bits can be read.");
@@ -252,7 +255,7 @@ OpenedWave openWave(std::string_view name) {
 WaveData read(std::string_view name, std::optional<int64_t> wanted /* none: the whole file */) {
   if (wanted && *wanted < 0) {
     fail("Cannot read " + std::to_string(*wanted) + " sample frames from the file " +
-         quotedFileName(filePathOf(name)) + ": the number must not be negative.");
+         rt::quotedFileName(filePathOf(name)) + ": the number must not be negative.");
   }
   OpenedWave wave = openWave(name);
   const std::string& quoted = wave.quoted;
@@ -290,8 +293,8 @@ WaveData read(std::string_view name, std::optional<int64_t> wanted /* none: the 
     if (got < want) break;
   }
   if (wave.view->error() != 0) {
-    fail("The data of the WAV file " + quoted +
-         " cannot be read: " + systemReason(wave.view->error()) + ".");
+    fail("The data of the WAV file " + quoted + " cannot be read: " +
+         rt::fileProblem(wave.view->error(), rt::FileUse::Read, wave.file) + ".");
   }
   if (sf_error(wave.sound.get()) != SF_ERR_NO_ERROR) {
     fail("The data of the WAV file " + quoted + " cannot be read: its samples cannot be decoded.");

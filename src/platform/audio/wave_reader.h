@@ -2,7 +2,7 @@
 //
 // Samples come back as one column per channel at full scale 1: a b-bit sample s is s / 2^(b-1)
 // (8-bit data, stored unsigned, is centred first), so every value lies in [-1, 1). Float and
-// compressed data, other containers, rates the resampler cannot take and anything but a regular
+// compressed data, other containers, rates above largestFileRate and anything but a regular
 // file (a folder, a named pipe, a device) are refused. Every error is an rt::Error of kind File
 // whose message is one sentence naming the file. Only the format and data chunks are read;
 // metadata chunks are skipped unread (see wave_container.h).
@@ -14,6 +14,13 @@
 #include "platform/runtime/num_array.h"
 
 namespace audio {
+
+// The highest sampling rate a file may state: 768 kHz, the highest rate of audio files and
+// interfaces in use. A run resamples its source to its own rate with a filter of 20 max(p, q) + 1
+// taps (resample.h), and for a file rate prime to the run's, p or q is the file's rate itself: the
+// filter's two copies then take about 320 bytes per unit of the rate, 234 MiB at 768 kHz but
+// 640 GiB at the 2^31 - 1 a header can state.
+constexpr int64_t largestFileRate = 768000;
 
 struct WaveData {
   rt::NumArray samples;  // frames x channels, full scale 1

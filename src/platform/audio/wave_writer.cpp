@@ -3,34 +3,28 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#include <process.h>
-#else
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
-
-#include <csignal>
 #endif
 
+#include "platform/audio/temporary_file.h"
 #include "platform/audio/wave_container.h"
 #include "platform/audio/wave_file_name.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
+#include "platform/runtime/file_problems.h"
 #include "platform/runtime/number_text.h"
 
 namespace audio {
@@ -43,24 +37,8 @@ constexpr int64_t framesPerBlock = 1 << 16;
 constexpr double largestDataBytes = 4294967295.0 - 1024.0;
 
 [[noreturn]] void fail(const fs::path& file, const std::string& reason) {
-  throw rt::Error("Cannot write the WAV file " + quotedFileName(file) + ": " + reason + ".",
+  throw rt::Error("Cannot write the WAV file " + rt::quotedFileName(file) + ": " + reason + ".",
                   rt::ErrorKind::File);
-}
-
-int processId() {
-#ifdef _WIN32
-  return _getpid();
-#else
-  return static_cast<int>(getpid());
-#endif
-}
-
-bool syncToDisk(std::FILE* f) {
-#ifdef _WIN32
-  return _commit(_fileno(f)) == 0;
-#else
-  return fsync(fileno(f)) == 0;
-#endif
 }
 
 bool seekIn(std::FILE* f, int64_t offset, int whence) {
@@ -178,7 +156,7 @@ std::string count(int64_t n, std::string_view one, std::string_view many) {
 
 void warnAbout(const fs::path& file, const Mended& mended) {
   if (mended.clipped == 0 && mended.nonFinite == 0) return;
-  std::string text = "Warning: in the WAV file " + quotedFileName(file) + ", ";
+  std::string text = "Warning: in the WAV file " + rt::quotedFileName(file) + ", ";
   if (mended.clipped > 0) {
     text +=
         count(mended.clipped, "sample beyond full scale was", "samples beyond full scale were") +
@@ -193,114 +171,6 @@ void warnAbout(const fs::path& file, const Mended& mended) {
   rt::consoleLine(text + ".");
 }
 
-// The name of the temporary file for `target` that a writer with process id `pid` makes: the
-// target's own name between a dot and "<pid>-<serial>.tmp", beside it.
-std::string temporaryName(const fs::path& target, int pid, unsigned serial) {
-  return "." + target.filename().string() + "." + std::to_string(pid) + "-" +
-         std::to_string(serial) + ".tmp";
-}
-
-#ifndef _WIN32
-// The process that made `name`, when `name` is a temporary file of the target whose temporary
-// names begin with `prefix` (".<target name>."); nothing for any other name.
-std::optional<pid_t> writerOf(std::string_view name, std::string_view prefix) {
-  constexpr std::string_view suffix = ".tmp";
-  if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
-      !name.ends_with(suffix)) {
-    return std::nullopt;
-  }
-  const std::string_view middle =
-      name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-  const size_t dash = middle.find('-');
-  if (dash == std::string_view::npos || dash == 0 || dash + 1 == middle.size()) return std::nullopt;
-  auto allDigits = [](std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (!allDigits(middle.substr(0, dash)) || !allDigits(middle.substr(dash + 1))) {
-    return std::nullopt;
-  }
-  int pid = 0;
-  const auto [end, error] = std::from_chars(middle.data(), middle.data() + dash, pid);
-  if (error != std::errc() || end != middle.data() + dash || pid <= 0) return std::nullopt;
-  return static_cast<pid_t>(pid);
-}
-
-// Removes the temporary files of `target` that runs killed while writing it left behind (each
-// up to hundreds of MB): those of this user, made by a process that no longer exists. A file of a
-// live process, of another user or of another target, and anything that is not a regular file,
-// is never touched.
-void removeStaleTemporaryFiles(const fs::path& target) {
-  const std::string prefix = "." + target.filename().string() + ".";
-  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  // Listed first and removed afterwards: a folder that changes while it is read may be listed
-  // in part only.
-  std::vector<fs::path> stale;
-  std::error_code error;
-  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::optional<pid_t> writer = writerOf(entry->path().filename().string(), prefix);
-    // kill with no signal only asks whether the process exists.
-    if (writer && *writer != getpid() && kill(*writer, 0) != 0 && errno == ESRCH) {
-      stale.push_back(entry->path());
-    }
-  }
-  for (const fs::path& file : stale) {
-    struct stat found {};
-    if (lstat(file.c_str(), &found) == 0 && S_ISREG(found.st_mode) && found.st_uid == geteuid()) {
-      unlink(file.c_str());
-    }
-  }
-}
-#else
-void removeStaleTemporaryFiles(const fs::path&) {}
-#endif
-
-// The temporary file beside the target; removed unless it was renamed onto the target.
-class TemporaryFile {
- public:
-  // `shown` is the name the errors quote.
-  TemporaryFile(const fs::path& target, const fs::path& shown) {
-    static std::atomic<unsigned> serial{0};
-    const fs::path folder = target.parent_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string own = temporaryName(target, processId(), serial++);
-      path_ = folder.empty() ? fs::path(own) : folder / own;
-      // "x": fails instead of opening a file that already exists.
-      file_ = std::fopen(path_.c_str(), "wbx");
-      if (file_ != nullptr || errno != EEXIST) break;
-    }
-    if (file_ == nullptr) fail(shown, systemReason(errno));
-  }
-  ~TemporaryFile() {
-    if (file_ != nullptr) std::fclose(file_);
-    if (!kept_) {
-      std::error_code ignored;
-      fs::remove(path_, ignored);
-    }
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  std::FILE* get() const { return file_; }
-  const fs::path& path() const { return path_; }
-  // Flushes the data to the disk and closes the file: 0, or the errno value of the first step
-  // that failed (a full disk often shows only here).
-  int finish() {
-    int code = 0;
-    if (std::fflush(file_) != 0) code = errno;
-    if (!syncToDisk(file_) && code == 0) code = errno;
-    if (std::fclose(file_) != 0 && code == 0) code = errno;
-    file_ = nullptr;
-    return code;
-  }
-  void keep() { kept_ = true; }
-
- private:
-  fs::path path_;
-  std::FILE* file_ = nullptr;
-  bool kept_ = false;
-};
-
 // Where the data goes: the target itself, or the file a link there points to (replacing the link
 // with a file would cut it).
 fs::path resolvedTarget(const fs::path& file) {
@@ -312,27 +182,55 @@ fs::path resolvedTarget(const fs::path& file) {
   return file;
 }
 
-void checkTarget(const fs::path& shown, const fs::path& target) {
+// What keeps `target` (a link resolved) from being written, or nothing: a folder that does not
+// exist or cannot be written, or a file there that is no regular file or is write-protected.
+std::string targetProblem(const fs::path& target) {
   std::error_code error;
   const fs::file_status status = fs::status(target, error);
+  // A name through a loop of links, one too long, a folder that may not be searched.
+  if (error && status.type() != fs::file_type::not_found) {
+    return rt::fileProblem(error.value(), rt::FileUse::Create, target);
+  }
   // Renaming fails onto a folder, and onto a device or a named pipe it would replace that
   // (as root, /dev/null itself).
   if (fs::exists(status) && !fs::is_regular_file(status)) {
-    fail(shown, notAFileReason(status.type()));
+    return rt::notAFileReason(status.type());
+  }
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  if (!fs::is_directory(folder, error)) {
+    return rt::fileProblem(ENOENT, rt::FileUse::Create, target);
   }
 #ifndef _WIN32
-  // Renaming would replace a file its owner made read-only; refuse as writing into it would.
-  if (fs::exists(status) && access(target.c_str(), W_OK) != 0) fail(shown, systemReason(errno));
+  // With the effective ids and capabilities (AT_EACCESS), as the writing itself will have them.
+  // Renaming would replace a file its owner made read-only: refuse as writing into it would.
+  if (fs::exists(status) && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    return rt::fileProblem(errno, rt::FileUse::Replace, target);
+  }
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return rt::fileProblem(errno, rt::FileUse::Create, target);
+  }
 #endif
+  return {};
+}
+
+// The file the data goes to, once the name and the target have passed every check that can be
+// made before writing.
+fs::path checkedTarget(const fs::path& file) {
+  if (file.filename().empty() || file.filename() == "." || file.filename() == "..") {
+    fail(file, "the name ends in a folder, not a file name");
+  }
+  const fs::path target = resolvedTarget(file);
+  if (const std::string problem = targetProblem(target); !problem.empty()) fail(file, problem);
+  return target;
 }
 
 }  // namespace
 
+void checkWaveTarget(std::string_view name) { checkedTarget(waveFilePath(name)); }
+
 void writeWave(const rt::NumArray& samples, double rate, std::string_view name) {
   const fs::path file = waveFilePath(name);
-  if (file.filename().empty() || file.filename() == "." || file.filename() == "..") {
-    fail(file, "the name ends in a folder, not a file name");
-  }
+  const fs::path target = checkedTarget(file);
   samples.require();
   if (!samples.isReal()) fail(file, "the samples must be real numbers");
   if (!(rate >= 1 && rate <= INT_MAX && rate == std::floor(rate))) {
@@ -348,11 +246,19 @@ void writeWave(const rt::NumArray& samples, double rate, std::string_view name) 
     fail(file, "the samples have " + std::to_string(layout.channels) + " channels, more than the " +
                    std::to_string(largestChannelCount) + " a WAV file can hold here");
   }
-  const fs::path target = resolvedTarget(file);
-  checkTarget(file, target);
   removeStaleTemporaryFiles(target);
 
-  TemporaryFile temporary(target, file);
+  TemporaryFile temporary(target);
+  if (temporary.error() != 0) {
+    fail(file, rt::fileProblem(temporary.error(), rt::FileUse::Create, temporary.path()));
+  }
+  const auto writeProblem = [&](int code) {
+    return rt::fileProblem(code, rt::FileUse::Create, temporary.path());
+  };
+  // From here on a failure removes the temporary file first, and says so when it cannot.
+  const auto failWritten = [&](const std::string& reason) {
+    fail(file, reason + temporary.discard());
+  };
   SF_INFO info{};
   info.samplerate = static_cast<int>(rate);
   info.channels = static_cast<int>(layout.channels);
@@ -361,7 +267,7 @@ void writeWave(const rt::NumArray& samples, double rate, std::string_view name) 
   std::unique_ptr<SNDFILE, CloseSound> sound(
       sf_open_virtual(FileSink::io(), SFM_WRITE, &info, &sink));
   if (!sound) {
-    fail(file, sink.error() != 0 ? systemReason(sink.error()) : "its header cannot be written");
+    failWritten(sink.error() != 0 ? writeProblem(sink.error()) : "its header cannot be written");
   }
 
   // Interleave frame by frame from the column-major samples, one block at a time.
@@ -380,22 +286,21 @@ void writeWave(const rt::NumArray& samples, double rate, std::string_view name) 
       }
     }
     if (sf_writef_short(sound.get(), block.data(), n) != n) {
-      writeError = sink.error() != 0 ? systemReason(sink.error()) : "the samples cannot be written";
+      writeError = sink.error() != 0 ? writeProblem(sink.error()) : "the samples cannot be written";
     }
   }
   // Closing writes the final header; its failure (a full disk) counts like any other.
   const bool closed = sf_close(sound.release()) == 0;
-  if (writeError.empty() && sink.error() != 0) writeError = systemReason(sink.error());
+  if (writeError.empty() && sink.error() != 0) writeError = writeProblem(sink.error());
   if (writeError.empty() && !closed) writeError = "the file could not be completed";
-  if (!writeError.empty()) fail(file, writeError);
-  if (const int code = temporary.finish(); code != 0) fail(file, systemReason(code));
+  if (!writeError.empty()) failWritten(writeError);
+  if (const int code = temporary.flush(); code != 0) failWritten(writeProblem(code));
 
   // The target may have changed while the data was written.
-  checkTarget(file, target);
-  std::error_code error;
-  fs::rename(temporary.path(), target, error);
-  if (error) fail(file, systemReason(error.value()));
-  temporary.keep();
+  if (const std::string problem = targetProblem(target); !problem.empty()) failWritten(problem);
+  if (const int code = temporary.moveOnto(target); code != 0) {
+    failWritten(rt::fileProblem(code, rt::FileUse::Create, target));
+  }
   warnAbout(file, mended);
 }
 

@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +21,7 @@
 #include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
 #include "support/scratch_folder.h"
+#include "support/socket_file.h"
 
 namespace {
 
@@ -179,7 +178,7 @@ TEST(WaveReaderTest, RefusesFilesItCannotReadWithASentenceNamingTheFile) {
     std::string file;
     std::string message;  // after "The file \"<file>\" " or "The WAV file \"<file>\" "
   } cases[] = {
-      {folder / "missing.wav", "cannot be opened: no such file or directory."},
+      {folder / "missing.wav", "cannot be opened: there is no such file."},
       {folder / "folder.wav", "cannot be opened: it is a folder."},
       {writeBytes("text.wav", "These are not the samples you are looking for.\n"),
        "is not a WAV file."},
@@ -369,6 +368,44 @@ TEST(WaveReaderTest, DamagedMetadataIsNeverParsed) {
   EXPECT_EQ(wave.samples.at(2), -0.5);
 }
 
+// RIFF pads a chunk of odd size with one byte; some writers leave it out. The data chunk is
+// found either way, right after the odd chunk or one byte later.
+TEST(WaveReaderTest, ChunksOfOddSizeAreSteppedOverWithOrWithoutTheirPadByte) {
+  ScratchFolder folder;
+  const std::string format = le16(1) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16);
+  const std::string data = chunk("data", le16(0x4000) + le16(0xC000));
+  const std::string list = "INFOISFT" + le32(5) + "hands";  // 17 bytes
+  auto unpadded = [](const std::string& id, const std::string& content) {
+    return id + le32(static_cast<uint32_t>(content.size())) + content;
+  };
+  struct Case {
+    std::string name, chunks;
+  } cases[] = {
+      {"padded", chunk("fmt ", format) + chunk("LIST", list) + data},
+      {"pad left out", chunk("fmt ", format) + unpadded("LIST", list) + data},
+      {"pad byte not zero", chunk("fmt ", format) + unpadded("LIST", list) + "x" + data},
+      {"two left out",
+       chunk("fmt ", format) + unpadded("LIST", list) + unpadded("id3 ", "abc") + data},
+      {"before the format", unpadded("LIST", list) + chunk("fmt ", format) + data},
+      {"after the data", chunk("fmt ", format) + data + unpadded("LIST", list)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = folder / "odd.wav";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << riffWave(c.chunks);
+    const audio::WaveData wave = readWhole(file);
+    EXPECT_EQ(wave.samples.realData(), (std::vector<double>{0.5, -0.5}));
+  }
+
+  // A file that ends inside the odd chunk's neighbourhood has no data chunk, and says so.
+  for (const std::string& end : {std::string(), std::string("d"), std::string("data")}) {
+    std::ofstream(folder / "ends.wav", std::ios::binary | std::ios::trunc)
+        << riffWave(chunk("fmt ", format) + unpadded("LIST", list) + end);
+    EXPECT_NE(fileError([&] { readWhole(folder / "ends.wav"); }).find("there is no data chunk."),
+              std::string::npos);
+  }
+}
+
 TEST(WaveReaderTest, ChunksOutOfPlaceAreRefusedNamingTheFile) {
   ScratchFolder folder;
   const std::string format = le16(1) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16);
@@ -400,13 +437,7 @@ TEST(WaveReaderTest, FilesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
   std::filesystem::create_directory(folder.path() / "folder.wav");
   std::filesystem::create_symlink("/dev/null", folder.path() / "null.wav");
   std::filesystem::create_symlink("/dev/zero", folder.path() / "zero.wav");
-  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string socketFile = folder / "socket.wav";
-  ASSERT_LT(socketFile.size(), sizeof address.sun_path);
-  std::copy(socketFile.begin(), socketFile.end(), address.sun_path);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_TRUE(test_support::makeSocketFile(folder / "socket.wav"));
 
   struct Case {
     std::string name;
@@ -444,7 +475,6 @@ TEST(WaveReaderTest, FilesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
     EXPECT_EQ(refusal([&] { audio::readWave(name, 10); }), expected);
     EXPECT_EQ(refusal([&] { audio::probeWave(name); }), expected);
   }
-  close(listener);
 }
 
 // Format chunks whose fields the sample library refuses in words of its own: each is refused in
@@ -464,11 +494,13 @@ TEST(WaveReaderTest, FormatFieldsTheLibraryRefusesAreRefusedInTheProgramsWords) 
       {format(1, 1, 0, 16), damaged + "it states a sampling rate of 0."},
       {format(1, 0, 8000, 16), damaged + "it states no channels."},
       {format(1, 1, 4294967295u, 16),
-       "states a sampling rate of 4294967295 samples per second; rates above 2147483647 cannot "
-       "be read."},
-      {format(1, 1, 2147483648u, 16),
-       "states a sampling rate of 2147483648 samples per second; rates above 2147483647 cannot "
-       "be read."},
+       "states a sampling rate of 4294967295 samples per second; rates above 768000 cannot be "
+       "read."},
+      {format(1, 1, 2147483647u, 16),
+       "states a sampling rate of 2147483647 samples per second; rates above 768000 cannot be "
+       "read."},
+      {format(1, 1, 768001u, 16),
+       "states a sampling rate of 768001 samples per second; rates above 768000 cannot be read."},
       {format(1, 1025, 8000, 16), "has 1025 channels; at most 1024 can be read."},
       {format(1, 1, 8000, 40), "holds samples of 40 bits" + onlyPcm},
       {format(3, 1, 8000, 16), "holds floating-point samples of 16 bits" + onlyPcm},
@@ -483,10 +515,10 @@ TEST(WaveReaderTest, FormatFieldsTheLibraryRefusesAreRefusedInTheProgramsWords) 
     const std::string message = fileError([&] { readWhole(file); });
     EXPECT_NE(message.find("\"" + file + "\" " + c.message), std::string::npos) << message;
   }
-  // The largest rate the resampler takes is read.
+  // The largest rate a file may state is read.
   std::ofstream(file, std::ios::binary | std::ios::trunc)
-      << riffWave(chunk("fmt ", format(1, 1, 2147483647u, 16)) + chunk("data", le16(0x4000)));
-  EXPECT_EQ(readWhole(file).rate, 2147483647.0);
+      << riffWave(chunk("fmt ", format(1, 1, 768000u, 16)) + chunk("data", le16(0x4000)));
+  EXPECT_EQ(readWhole(file).rate, 768000.0);
 }
 
 }  // namespace
