@@ -6,9 +6,10 @@
 //
 // Per case:
 //   run_s             the run's time
-//   gap_ms            the longest interval between two turns of the event loop, from the run's
-//                     start until its windows are drawn (a timer due every millisecond: it holds
-//                     the computing between two turns as well as the longest turn)
+//   gap_ms            the longest interval between two ticks of a timer due every millisecond,
+//                     from the run's start until its windows are drawn: the computing between two
+//                     turns of the event loop and what a turn handles before the tick (the tick
+//                     may come in the middle of a turn, which then shows as two gaps)
 //   turn_ms           the longest turn of the event loop: the front end's pump as the run calls
 //                     it, its windows synced with the model and every event waiting handled, the
 //                     paints and replots among them
