@@ -132,6 +132,7 @@ TEST(LoopGaps, FindTheLongestGapAndWhereTheRunStoodWhenItEnded) {
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
     gfx::selectFigure(42);
+    gfx::selectFigure(41);
     rt::Frame frame("bench", "someStep");
     frame.at(12);
     Found result;
@@ -155,7 +156,7 @@ TEST(LoopGaps, FindTheLongestGapAndWhereTheRunStoodWhenItEnded) {
   ASSERT_TRUE(found);
   EXPECT_GE(found->longest, 0.06);
   EXPECT_LT(found->longest, 5.0);
-  EXPECT_STREQ(found->place, "before someStep line 12, after figure 42; what ran");
+  EXPECT_STREQ(found->place, "before someStep line 12, after figure 41; what ran");
   EXPECT_TRUE(found->askedFromTheGapsStart);
 }
 
