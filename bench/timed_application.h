@@ -101,7 +101,7 @@ class TimedApplication : public QApplication {
                   "%.0f ms in events, %.0f ms outside them (the windows synced with the model)",
                   (eventSeconds_ - eventsBefore) * 1000,
                   (took - eventSeconds_ + eventsBefore) * 1000);
-    std::string place = bench_runs::runPlace() + "; " + events + "; " + whatRanSince(start);
+    std::string place = runPlace() + "; " + events + "; " + whatRanSince(start);
     if (printed) std::fprintf(stderr, "turn of %.0f ms %s\n", took * 1000, place.c_str());
     if (took > longestTurn_) {
       longestTurn_ = took;
