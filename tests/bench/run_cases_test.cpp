@@ -40,8 +40,9 @@ TEST(InChildProcess, GivesBackWhatTheChildReturned) {
   });
   ASSERT_TRUE(large);
   size_t wrong = 0;
-  for (size_t i = 0; i < large->values.size(); ++i)
+  for (size_t i = 0; i < large->values.size(); ++i) {
     wrong += large->values[i] != static_cast<int>(i);
+  }
   EXPECT_EQ(wrong, 0u);
 }
 
@@ -54,13 +55,9 @@ TEST(InChildProcess, AnExceptionGivesADefaultAnswerAndAChildWithoutAnswerNone) {
 }
 
 // The root mean square of `samples` over [first, first + count).
-double rms(const std::vector<double>& samples, size_t first, size_t count, size_t stride = 1,
-           size_t offset = 0) {
+double rms(const std::vector<double>& samples, size_t first, size_t count) {
   double sum = 0;
-  for (size_t i = first; i < first + count; ++i) {
-    const double v = samples[i * stride + offset];
-    sum += v * v;
-  }
+  for (size_t i = first; i < first + count; ++i) sum += samples[i] * samples[i];
   return std::sqrt(sum / static_cast<double>(count));
 }
 
