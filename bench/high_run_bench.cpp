@@ -24,15 +24,11 @@
 //                                                               with the step after it
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,32 +37,24 @@
 
 #include "engine/run_memory.h"
 #include "engine/run_source.h"
-#include "platform/audio/wave_reader.h"
-#include "platform/audio/wave_writer.h"
-#include "platform/graphics/describe.h"
 #include "platform/qt/graphics_system.h"
 #include "platform/runtime/console.h"
-#include "platform/runtime/frame.h"
 #include "platform/runtime/function_table.h"
 #include "platform/runtime/parallel.h"
 #include "platform/signal/fft.h"
-#include "platform/signal/resample.h"
+#include "run_cases.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bench_runs::Case;
+using bench_runs::Clock;
+using bench_runs::LoopGaps;
+using bench_runs::musicFile;
+using bench_runs::runSettings;
+using bench_runs::seconds;
+using bench_runs::shareFolder;
 using rt::NumArray;
-using Clock = std::chrono::steady_clock;
-
-constexpr double kFileRate = 48000;
-
-fs::path shareFolder() {
-  return fs::canonical("/proc/self/exe").parent_path().parent_path() / "share";
-}
-
-double seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
 
 double residentBytes() {
   std::ifstream status("/proc/self/status");
@@ -78,49 +66,6 @@ double residentBytes() {
     status.ignore(1 << 10, '\n');
   }
   return 0;
-}
-
-// `length` seconds of the ensemble excerpt mixed to one channel, resampled to 48000 Hz and
-// repeated, as a 16-bit file (made once).
-fs::path musicFile(double length) {
-  const fs::path file = fs::temp_directory_path() / "tavrin-bench-sources" /
-                        ("music-" + std::to_string(static_cast<int>(length)) + "s.wav");
-  if (fs::exists(file)) return file;
-  fs::create_directories(file.parent_path());
-  const audio::WaveData wave = audio::readWave((shareFolder() / "Haldor - One.wav").string());
-  std::vector<double> mono(static_cast<size_t>(wave.samples.rows()));
-  for (int64_t r = 1; r <= wave.samples.rows(); ++r) {
-    mono[static_cast<size_t>(r - 1)] = (wave.samples.at(r, 1) + wave.samples.at(r, 2)) / 2;
-  }
-  const NumArray piece = dsp::resampleRational(NumArray::column(std::move(mono)),
-                                               static_cast<int64_t>(kFileRate), 44100);
-  const auto total = static_cast<size_t>(length * kFileRate);
-  const std::span<const double> source = piece.real();
-  std::vector<double> repeated(total);
-  for (size_t i = 0; i < total; ++i) repeated[i] = source[i % source.size()];
-  const fs::path partial = file.string() + ".partial";
-  audio::writeWave(NumArray::row(std::move(repeated)), kFileRate, partial.string());
-  fs::rename(partial, file);
-  return file;
-}
-
-struct Case {
-  const char* name;
-  const char* source;  // a source label
-  double fileSeconds;  // the user file's length (0: a stored excerpt)
-  double rate;         // the run's sampling rate
-  const char* verbosity;
-  double f1;      // the upper end of the spectrogram band
-  double meshes;  // the spectrogram-plot flag
-};
-
-std::vector<NumArray> runSettings(const Case& c, const std::string& userFile) {
-  return {NumArray::scalar(20),     NumArray::scalar(c.f1),      NumArray::text("."),
-          NumArray::scalar(0),      NumArray::scalar(c.rate),    NumArray::text("Linear"),
-          NumArray::scalar(0),      NumArray::row({500, 1500}),  NumArray::row({5, 10}),
-          NumArray::row({10, 6}),   NumArray::row({-20, -20}),   NumArray::text(c.source),
-          NumArray::text(userFile), NumArray::text(c.verbosity), NumArray::scalar(c.meshes),
-          NumArray::scalar(0.5),    NumArray::scalar(1)};
 }
 
 // Columns of a pass over `length` samples with segments of `segment` samples.
@@ -154,41 +99,6 @@ double fullTransformSeconds(int64_t transform) {
 struct Report {
   double run = 0, gap = 0, fftWork = 0, peakBytes = 0, estimateBytes = 0, sourceSeconds = 0;
   bool ok = false;
-};
-
-// The longest time between two turns of the event loop while it lives.
-class LoopGaps {
- public:
-  LoopGaps() {
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(1);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { turn(); });
-    last_ = Clock::now();
-    timer_.start();
-  }
-  double longest() {
-    turn();
-    return longest_;
-  }
-
- private:
-  void turn() {
-    const auto now = Clock::now();
-    const double gapNow = std::chrono::duration<double>(now - last_).count();
-    if (gapNow > 0.03 && std::getenv("HIGH_RUN_GAPS") != nullptr) {
-      // Where the run stands when the loop turns again, and the figure it selected last.
-      const rt::Frame* at = rt::Frame::innermost();
-      const std::vector<double> figures = gfx::selectionLog();
-      std::fprintf(stderr, "gap of %.0f ms before %s line %d, after figure %g\n", gapNow * 1000,
-                   at != nullptr ? std::string(at->function()).c_str() : "-",
-                   at != nullptr ? at->line() : 0, figures.empty() ? 0.0 : figures.back());
-    }
-    longest_ = std::max(longest_, gapNow);
-    last_ = now;
-  }
-  QTimer timer_;
-  Clock::time_point last_;
-  double longest_ = 0;
 };
 
 Report runCase(const Case& c, const fs::path& userFile, int threads) {
@@ -236,32 +146,13 @@ void HighRun(benchmark::State& state, const Case& c) {
   const fs::path userFile = c.fileSeconds > 0 ? musicFile(c.fileSeconds) : fs::path();
   Report report;
   for (auto _ : state) {
-    int channel[2];
-    if (pipe(channel) != 0) {
-      state.SkipWithError("no pipe");
-      return;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-      close(channel[0]);
-      Report mine;
-      try {
-        mine = runCase(c, userFile, threads);
-      } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-      }
-      const ssize_t written = write(channel[1], &mine, sizeof mine);
-      _exit(written == sizeof mine ? 0 : 1);
-    }
-    close(channel[1]);
-    const ssize_t got = read(channel[0], &report, sizeof report);
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (got != sizeof report || !report.ok) {
+    const std::optional<Report> got =
+        bench_runs::inChildProcess<Report>([&] { return runCase(c, userFile, threads); });
+    if (!got || !got->ok) {
       state.SkipWithError("the run failed");
       return;
     }
+    report = *got;
     state.SetIterationTime(report.run);
   }
   constexpr double kMiB = 1 << 20;

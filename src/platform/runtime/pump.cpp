@@ -19,6 +19,8 @@ Hook& hook() {
 
 void setPumpHook(std::function<void()> h) { hook() = {std::move(h), std::this_thread::get_id()}; }
 
+std::function<void()> pumpHook() { return hook().call; }
+
 void pump() {
   const Hook& installed = hook();
   if (installed.call && installed.thread == std::this_thread::get_id()) installed.call();

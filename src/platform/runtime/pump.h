@@ -9,6 +9,8 @@
 namespace rt {
 
 void setPumpHook(std::function<void()> hook);
+// The hook installed now (empty: none), for a benchmark that wraps it to time each turn.
+std::function<void()> pumpHook();
 void pump();
 
 }  // namespace rt
