@@ -38,9 +38,11 @@
 #include "engine/run_memory.h"
 #include "engine/run_source.h"
 #include "platform/qt/graphics_system.h"
+#include "platform/runtime/compute_aside.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/function_table.h"
 #include "platform/runtime/parallel.h"
+#include "platform/runtime/thread_limits.h"
 #include "platform/signal/fft.h"
 #include "run_cases.h"
 
@@ -103,12 +105,16 @@ struct Report {
 
 Report runCase(const Case& c, const fs::path& userFile, int threads) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // As the program starts: the threads bounded before any starts, the compute thread with its
+  // workers started before the run is planned.
+  rt::limitThreadReservations();
   rt::ConsoleCapture quiet;
   if (threads > 0) rt::setWorkerThreads(threads);
   char name[] = "high_run_bench";
   char* argv[] = {name, nullptr};
   qtfront::GraphicsSystem graphics;
   graphics.start(1, argv);
+  rt::startComputeThread();
   QCoreApplication::processEvents();
 
   const std::vector<NumArray> settings = runSettings(c, userFile.string());
