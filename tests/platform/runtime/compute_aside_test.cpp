@@ -1,6 +1,5 @@
 #include "platform/runtime/compute_aside.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <omp.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include "platform/runtime/frame.h"
 #include "platform/runtime/parallel.h"
 #include "platform/runtime/pump.h"
+#include "thread_probes.h"
 
 namespace {
 
@@ -34,14 +34,6 @@ class PumpHook {
   PumpHook(const PumpHook&) = delete;
   PumpHook& operator=(const PumpHook&) = delete;
 };
-
-int threadsOfProcess() {
-  int count = 0;
-  DIR* tasks = opendir("/proc/self/task");
-  while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
-  closedir(tasks);
-  return count;
-}
 
 TEST(ComputeAsideTest, TheCallerTurnsTheEventLoopEvery10MillisecondsOfRealTime) {
   struct Turn {
@@ -176,7 +168,7 @@ TEST(ComputeAsideTest, StepsInsideAStepRunInPlaceAndKeepTheThreadCount) {
 TEST(ComputeAsideTest, OneTeamOfWorkerThreadsServesEveryStep) {
   if (omp_get_max_threads() < 2) GTEST_SKIP() << "one core: no team to start";
   rt::startComputeThread();
-  const int started = threadsOfProcess();
+  const int started = test_support::threadsOfProcess();
   int asideTeam = 0, inPlaceTeam = 0;
   std::thread::id inPlaceThread;
   bool handed = false;
@@ -202,7 +194,7 @@ TEST(ComputeAsideTest, OneTeamOfWorkerThreadsServesEveryStep) {
   EXPECT_EQ(inPlaceThread, std::this_thread::get_id());
   EXPECT_EQ(inPlaceTeam, 1);
   EXPECT_EQ(omp_get_max_threads(), rt::workerThreads()) << "the program thread's count is back";
-  EXPECT_EQ(threadsOfProcess(), started);
+  EXPECT_EQ(test_support::threadsOfProcess(), started);
 }
 
 // exit() on the compute thread or one of its workers, as a library's fatal error calls it: the

@@ -2,7 +2,6 @@
 // status, the wait, graphics stop and stop functions in reverse, and the top-level report.
 #include "platform/runtime/main_routine.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <omp.h>
 #include <pthread.h>
@@ -18,6 +17,7 @@
 #include "platform/runtime/error.h"
 #include "platform/runtime/frame.h"
 #include "platform/runtime/thread_limits.h"
+#include "thread_probes.h"
 
 namespace {
 
@@ -153,24 +153,6 @@ TEST_F(MainRoutine, AnErrorEscapingTheWaitEndsTheRoutineAtOnce) {
   EXPECT_EQ(events().back(), "wait");
 }
 
-size_t stackOfThisThread() {
-  pthread_attr_t attributes;
-  size_t size = 0;
-  if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-    pthread_attr_getstacksize(&attributes, &size);
-    pthread_attr_destroy(&attributes);
-  }
-  return size;
-}
-
-int threadsOfProcess() {
-  int count = 0;
-  DIR* tasks = opendir("/proc/self/task");
-  while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
-  closedir(tasks);
-  return count;
-}
-
 // Before the main function plans anything, the threads are bounded and the compute thread runs
 // with its team of workers, so that their stacks are in the address space a run's plan sees.
 TEST_F(MainRoutine, TheThreadsAreBoundedAndStartedBeforeTheMainFunction) {
@@ -182,8 +164,8 @@ TEST_F(MainRoutine, TheThreadsAreBoundedAndStartedBeforeTheMainFunction) {
   size_t stack = 0;
   int threads = 0;
   duringCall() = [&] {
-    threads = threadsOfProcess();
-    std::thread([&stack] { stack = stackOfThisThread(); }).join();
+    threads = test_support::threadsOfProcess();
+    std::thread([&stack] { stack = test_support::stackOfThisThread(); }).join();
   };
   EXPECT_EQ(run({}), 0);
   rt::limitThreadReservations();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <omp.h>
-#include <pthread.h>
 
 #include <cstdio>
 #include <mutex>
@@ -12,23 +11,14 @@
 #include <vector>
 
 #include "platform/runtime/compute_aside.h"
+#include "thread_probes.h"
 
 // The test main bounds the threads as the program does, before any starts.
 namespace {
 
-size_t stackOfThisThread() {
-  pthread_attr_t attributes;
-  size_t size = 0;
-  if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-    pthread_attr_getstacksize(&attributes, &size);
-    pthread_attr_destroy(&attributes);
-  }
-  return size;
-}
-
 TEST(ThreadLimitsTest, EveryThreadStartedHasTheBoundedStack) {
   size_t plain = 0;
-  std::thread([&plain] { plain = stackOfThisThread(); }).join();
+  std::thread([&plain] { plain = test_support::stackOfThisThread(); }).join();
   EXPECT_EQ(plain, rt::kThreadStackBytes);
 
   std::vector<size_t> team;
@@ -36,7 +26,7 @@ TEST(ThreadLimitsTest, EveryThreadStartedHasTheBoundedStack) {
     std::mutex guard;
 #pragma omp parallel
     {
-      const size_t size = stackOfThisThread();
+      const size_t size = test_support::stackOfThisThread();
       const std::lock_guard lock(guard);
       team.push_back(size);
     }
