@@ -172,11 +172,13 @@ void HighRun(benchmark::State& state, const Case& c) {
   if (report.fftWork > 0) state.counters["run_over_fft_work"] = report.run / report.fftWork;
 }
 
-// Each case on all cores (threads:0); the excerpt also on one (threads:1).
+// Each case on all cores (threads:0); the excerpt and the bursts also on one (threads:1).
 const bool kRegistered = [] {
   static const Case cases[] = {
       // What a user tries first: the longest stored excerpt, the whole band, 3-D views.
       {"HaldorOne/High/band20k/3D", "Haldor - One", 0, 48000, "High", 20000, 1},
+      // The panel's own source at a rate the panel offers.
+      {"PinkBursts/High/44100", "Pink noise bursts", 0, 44100, "High", 2000, 0},
       {"File60s/High/band20k/3D", "User wave file", 60, 48000, "High", 20000, 1},
       // Memory against the source's length, and the estimate beside the peak.
       {"File10s/High/3D", "User wave file", 10, 48000, "High", 2000, 1},
