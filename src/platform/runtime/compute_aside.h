@@ -27,9 +27,9 @@ namespace rt {
 // How often the waiting thread turns the event loop (rt::pump).
 inline constexpr std::chrono::milliseconds kPumpInterval{10};
 
-// Starts the compute thread and its team of worker threads, once (computeAside starts them when
-// first used otherwise). The program calls it at start, so that their stacks are part of the
-// address space before any run is planned.
+// Starts the compute thread and its team of worker threads where they are not running yet
+// (otherwise the first step starts them). The program calls it at start, so that their stacks are
+// part of the address space before any run is planned.
 void startComputeThread();
 
 void computeAside(const std::function<void()>& step);
