@@ -41,9 +41,11 @@
 #include "platform/framework/picture_reader.h"
 #include "platform/qt/graphics_system.h"
 #include "platform/qt/picture_reader.h"
+#include "platform/runtime/compute_aside.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/function_table.h"
 #include "platform/runtime/pump.h"
+#include "platform/runtime/thread_limits.h"
 #include "run_cases.h"
 #include "timed_application.h"
 #include "virtual_display.h"
@@ -72,6 +74,9 @@ struct Report {
 Report runCase(const Case& c, const fs::path& userFile, const std::string& display) {
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   setenv("DISPLAY", display.c_str(), 1);
+  // As the program starts: the threads bounded before any starts, the compute thread with its
+  // workers started with the graphics system.
+  rt::limitThreadReservations();
   rt::ConsoleCapture quiet;
   int argc = 1;
   char name[] = "display_run_bench";
@@ -79,6 +84,7 @@ Report runCase(const Case& c, const fs::path& userFile, const std::string& displ
   bench_runs::TimedApplication application(argc, argv);
   qtfront::GraphicsSystem graphics;
   graphics.start(argc, argv);
+  rt::startComputeThread();
   // The main window on screen first, as a user has it when the run starts: what showing the first
   // window of the program costs is not a figure's.
   fs::current_path(bench_runs::shareFolder());

@@ -38,9 +38,11 @@
 #include "engine/run_memory.h"
 #include "engine/run_source.h"
 #include "platform/qt/graphics_system.h"
+#include "platform/runtime/compute_aside.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/function_table.h"
 #include "platform/runtime/parallel.h"
+#include "platform/runtime/thread_limits.h"
 #include "platform/signal/fft.h"
 #include "run_cases.h"
 
@@ -103,12 +105,16 @@ struct Report {
 
 Report runCase(const Case& c, const fs::path& userFile, int threads) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // As the program starts: the threads bounded before any starts, the compute thread with its
+  // workers started before the run is planned.
+  rt::limitThreadReservations();
   rt::ConsoleCapture quiet;
   if (threads > 0) rt::setWorkerThreads(threads);
   char name[] = "high_run_bench";
   char* argv[] = {name, nullptr};
   qtfront::GraphicsSystem graphics;
   graphics.start(1, argv);
+  rt::startComputeThread();
   QCoreApplication::processEvents();
 
   const std::vector<NumArray> settings = runSettings(c, userFile.string());
@@ -166,11 +172,13 @@ void HighRun(benchmark::State& state, const Case& c) {
   if (report.fftWork > 0) state.counters["run_over_fft_work"] = report.run / report.fftWork;
 }
 
-// Each case on all cores (threads:0); the excerpt also on one (threads:1).
+// Each case on all cores (threads:0); the excerpt and the bursts also on one (threads:1).
 const bool kRegistered = [] {
   static const Case cases[] = {
       // What a user tries first: the longest stored excerpt, the whole band, 3-D views.
       {"HaldorOne/High/band20k/3D", "Haldor - One", 0, 48000, "High", 20000, 1},
+      // The panel's own source at a rate the panel offers.
+      {"PinkBursts/High/44100", "Pink noise bursts", 0, 44100, "High", 2000, 0},
       {"File60s/High/band20k/3D", "User wave file", 60, 48000, "High", 20000, 1},
       // Memory against the source's length, and the estimate beside the peak.
       {"File10s/High/3D", "User wave file", 10, 48000, "High", 2000, 1},

@@ -4,10 +4,19 @@
 // lines come in the same order as if every step ran in place.
 //
 // A step must not touch the graphics model or the window system, which belong to the program
-// thread; it may write to the console and to files, and use every core (OpenMP, with the calling
-// thread's count of worker threads). Its error comes back to the caller as it was raised, with the
-// caller's frames in its trace (frame.h). A step handed aside while another one runs (from inside
-// a step, or from the event loop while the caller waits) runs in place.
+// thread; it may write to the console and to files, and use every core: the compute thread is the
+// one thread of the process that starts OpenMP teams, with the calling thread's count of worker
+// threads. Its error comes back to the caller as it was raised, with the caller's frames in its
+// trace (frame.h).
+//
+// A step handed aside while another one runs runs in place: inside a step, on the compute thread
+// as it is; elsewhere (from the event loop while the caller waits) on the calling thread alone, so
+// that no second team of worker threads is ever started beside the compute thread's.
+//
+// The compute thread lives until the process ends and is never joined: exit() called on it (a
+// library's fatal error) ends the process with that status and the library's message, as it
+// would end a program of one thread, and so does exit() on any other thread but the program's
+// first.
 #pragma once
 
 #include <chrono>
@@ -17,6 +26,11 @@ namespace rt {
 
 // How often the waiting thread turns the event loop (rt::pump).
 inline constexpr std::chrono::milliseconds kPumpInterval{10};
+
+// Starts the compute thread and its team of worker threads where they are not running yet
+// (otherwise the first step starts them). The program calls it at start, so that their stacks are
+// part of the address space before any run is planned.
+void startComputeThread();
 
 void computeAside(const std::function<void()>& step);
 

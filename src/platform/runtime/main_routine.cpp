@@ -6,9 +6,11 @@
 #include <string>
 
 #include "platform/runtime/allocation_failure.h"
+#include "platform/runtime/compute_aside.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/number_text.h"
+#include "platform/runtime/thread_limits.h"
 
 namespace rt {
 namespace {
@@ -62,6 +64,7 @@ int exitStatusFrom(const std::vector<NumArray>& results) {
 int runMainRoutine(int argc, char** argv, const Declaration& mainFunction, int resultCount,
                    const ProgramDescriptor& descriptor, const GraphicsSystem& graphics) {
   installAllocationFailureHandler();
+  limitThreadReservations();
   const bool started = runStage([&] {
     setProgramTable(std::vector<FunctionRow>(descriptor.functions,
                                              descriptor.functions + descriptor.functionCount));
@@ -73,6 +76,7 @@ int runMainRoutine(int argc, char** argv, const Declaration& mainFunction, int r
       if (descriptor.startStop[i].start) descriptor.startStop[i].start(descriptor);
     }
     if (graphics.start) graphics.start(argc, argv);
+    startComputeThread();
   });
   if (!started) return 1;
 

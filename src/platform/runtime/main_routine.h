@@ -1,10 +1,12 @@
 // The run-time's main routine: the program's life from registration to exit status.
 //
 // The program entry hands it the command-line words, the main function's argument-list entry, the
-// number of results wanted from it and the program descriptor. It registers the program function
-// table, runs the start functions, starts the graphics system, calls the main function once with
-// the words as texts (its first result, truncated toward zero, is the exit status), waits until
-// every window is closed, stops the graphics system and runs the stop functions in reverse order.
+// number of results wanted from it and the program descriptor. It bounds what threads reserve
+// (thread_limits.h) before any starts, registers the program function table, runs the start
+// functions, starts the graphics system and the compute thread (compute_aside.h), calls the main
+// function once with the words as texts (its first result, truncated toward zero, is the exit
+// status), waits until every window is closed, stops the graphics system and runs the stop
+// functions in reverse order.
 //
 // An error of the start-up call is written as the top-level report on standard output, the exit
 // status becomes 1 and the program still waits for its windows: windows a failed start-up left

@@ -3,16 +3,21 @@
 #include "platform/runtime/main_routine.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
+#include <pthread.h>
 
 #include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime/console.h"
 #include "platform/runtime/error.h"
 #include "platform/runtime/frame.h"
+#include "platform/runtime/thread_limits.h"
+#include "thread_probes.h"
 
 namespace {
 
@@ -32,6 +37,11 @@ bool& startupFails() {
   static bool fails = false;
   return fails;
 }
+// What the main function does besides (nothing when empty).
+std::function<void()>& duringCall() {
+  static std::function<void()> call;
+  return call;
+}
 
 const rt::Declaration kMain{"main", "main", -1, -1, 0, {}, {}, [](rt::Invocation& c) {
                               std::string words = "call";
@@ -39,6 +49,7 @@ const rt::Declaration kMain{"main", "main", -1, -1, 0, {}, {}, [](rt::Invocation
                                 words += w.isText() ? " '" + w.toUtf8() + "'" : " ?";
                               }
                               events().push_back(words);
+                              if (duringCall()) duringCall()();
                               if (startupFails()) {
                                 rt::Frame frame("main", "main");
                                 frame.at(83);
@@ -68,6 +79,7 @@ class MainRoutine : public ::testing::Test {
     events().clear();
     startupResult() = NumArray::scalar(0.5);
     startupFails() = false;
+    duringCall() = nullptr;
   }
   void TearDown() override { rt::setProgramTable(previousTable_); }
 
@@ -139,6 +151,27 @@ TEST_F(MainRoutine, AnErrorEscapingTheWaitEndsTheRoutineAtOnce) {
   EXPECT_EQ(console.text(),
             "Exception!  File: No File Info., Line: 0\n    The window system went away.\n");
   EXPECT_EQ(events().back(), "wait");
+}
+
+// Before the main function plans anything, the threads are bounded and the compute thread runs
+// with its team of workers, so that their stacks are in the address space a run's plan sees.
+TEST_F(MainRoutine, TheThreadsAreBoundedAndStartedBeforeTheMainFunction) {
+  pthread_attr_t systemDefault;  // what the system gives a thread before the routine bounds it
+  pthread_attr_init(&systemDefault);
+  pthread_attr_setstacksize(&systemDefault, 3 * rt::kThreadStackBytes);
+  pthread_setattr_default_np(&systemDefault);
+  pthread_attr_destroy(&systemDefault);
+  size_t stack = 0;
+  int threads = 0;
+  duringCall() = [&] {
+    threads = test_support::threadsOfProcess();
+    std::thread([&stack] { stack = test_support::stackOfThisThread(); }).join();
+  };
+  EXPECT_EQ(run({}), 0);
+  rt::limitThreadReservations();
+  EXPECT_EQ(stack, rt::kThreadStackBytes);
+  EXPECT_GE(threads, 1 + omp_get_max_threads()) << "the program thread, the compute thread and "
+                                                   "its workers";
 }
 
 }  // namespace
